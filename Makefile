@@ -1,0 +1,23 @@
+BUILD := build
+JOBS := $(shell nproc)
+
+.PHONY: run test bench screenshot deps build
+
+run: build
+	./$(BUILD)/kanadex
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	./$(BUILD)/bench/kanadex_bench
+
+screenshot: build
+	./$(BUILD)/tests/kanadex_screenshot docs/main-window.png
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(BUILD) -j$(JOBS)

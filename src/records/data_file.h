@@ -1,0 +1,32 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kanadex {
+
+using LineList = std::vector<std::string>;
+
+// A data file that cannot be opened, read or written. what() is the message shown to the user
+// (UTF-8); errorCode() is the OS error number of the cause.
+class EInOutError : public std::runtime_error {
+public:
+    EInOutError(const std::string& message, int errorCode);
+    int errorCode() const noexcept { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
+// File names are in the file system's own encoding. Lines end at CR LF or a lone CR, reading
+// stops at the first Ctrl-Z; every written line ends in CR LF.
+
+// Keeps the lines whose field 1 is exactly key, in file order.
+void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);
+void LoadAllLines(const std::string& file, LineList& list);
+// The file always holds either its old content or the whole new one.
+void SaveAllLines(const std::string& file, const LineList& list);
+
+}  // namespace kanadex

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kanadex {
+
+// A record line is seven comma-separated fields of Shift-JIS bytes:
+// key, name, four details and the memo, whose lines are joined by "<BR>".
+// Nothing is quoted or escaped; these functions never decode the bytes.
+
+// Field n (from 1); past the last comma every n gives the text after it.
+std::string GetField(std::string_view line, int n);
+
+std::string ComposeLine(std::string_view key, std::string_view name, std::string_view detail1,
+                        std::string_view detail2, std::string_view detail3,
+                        std::string_view detail4, std::string_view memoField);
+
+// Splits at "<br>" in any letter case; an empty field is one empty line.
+std::vector<std::string> MemoLinesFromField(std::string_view memoField);
+
+// Joins with "<BR>"; no lines and one empty line both give the empty field.
+std::string MemoFieldFromLines(const std::vector<std::string>& lines);
+
+}  // namespace kanadex
