@@ -1,0 +1,91 @@
+#include "platform/line_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace kanadex {
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+
+}  // namespace
+
+LineReader::LineReader(const std::string& path, std::size_t blockSize)
+    : blockSize_(blockSize), block_(std::make_unique_for_overwrite<char[]>(blockSize)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        throw std::system_error(error, std::generic_category(), "cannot open " + path);
+    }
+}
+
+LineReader::~LineReader() { ::close(fd_); }
+
+void LineReader::ReadBlock() {
+    ssize_t count;
+    do {
+        count = ::read(fd_, block_.get(), blockSize_);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot read");
+    }
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(count);
+    if (const void* ctrlZ = std::memchr(block_.get(), kCtrlZ, end_)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block_.get());
+        ended_ = true;
+    } else if (count == 0) {
+        ended_ = true;
+    }
+    if (lfMayFollow_ && end_ > 0 && block_[0] == '\n') {
+        pos_ = 1;
+    }
+    lfMayFollow_ = false;
+}
+
+bool LineReader::Next(std::string_view& line) {
+    joined_.clear();
+    for (;;) {
+        if (pos_ == end_) {
+            if (!ended_) {
+                ReadBlock();
+                continue;
+            }
+            // joined_ holds the bytes of an unfinished line; with none, the file ended right
+            // after a line end, which starts no further line.
+            if (joined_.empty()) {
+                return false;
+            }
+            line = joined_;
+            return true;
+        }
+        const char* start = block_.get() + pos_;
+        const std::size_t left = end_ - pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', left));
+        if (cr == nullptr) {
+            joined_.append(start, left);
+            pos_ = end_;
+            continue;
+        }
+        const auto length = static_cast<std::size_t>(cr - start);
+        pos_ += length + 1;
+        if (pos_ < end_) {
+            pos_ += block_[pos_] == '\n' ? 1 : 0;
+        } else {
+            lfMayFollow_ = true;
+        }
+        if (joined_.empty()) {
+            line = std::string_view(start, length);
+        } else {
+            joined_.append(start, length);
+            line = joined_;
+        }
+        return true;
+    }
+}
+
+}  // namespace kanadex

@@ -1,0 +1,107 @@
+#include "platform/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace kanadex {
+namespace {
+
+using test::TempDir;
+using test::WriteBytes;
+
+std::vector<std::string> ReadAll(const std::string& path,
+                                 std::size_t blockSize = LineReader::kDefaultBlockSize) {
+    LineReader reader(path, blockSize);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// Every case is read with blocks so small that each line end, a CR LF included, falls across a
+// block boundary somewhere, and with the full block that holds the whole file.
+TEST(LineReaderTest, SplitsAtCrLfAndLoneCrAndStopsAtCtrlZ) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"CR LF after every line", "a\r\nbc\r\n", {"a", "bc"}},
+        {"no line end at the end", "a\r\nbc", {"a", "bc"}},
+        {"lone CR", "a\rbc\r", {"a", "bc"}},
+        {"lone LF is a byte", "a\nb\n", {"a\nb\n"}},
+        {"LF before CR", "a\n\rb", {"a\n", "b"}},
+        {"only a line end", "\r\n", {""}},
+        {"only a lone CR", "\r", {""}},
+        {"two line ends in a row", "a\r\n\r\nb", {"a", "", "b"}},
+        {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"CR CR at the end", "a\r\r", {"a", ""}},
+        {"Ctrl-Z after a line end", "a\r\n\x1A", {"a"}},
+        {"Ctrl-Z inside a line",
+         "ab\r\ncd\x1A"
+         "ef\r\ngh",
+         {"ab", "cd"}},
+        {"Ctrl-Z first",
+         "\x1A"
+         "abc\r\n",
+         {}},
+        {"Ctrl-Z after a lone CR", "\r\x1A", {""}},
+        {"byte order mark is text",
+         "\xEF\xBB\xBF"
+         "a\r\n",
+         {"\xEF\xBB\xBF"
+          "a"}},
+        {"Shift-JIS second bytes",
+         "\x95\x5C\x83\x5C\r\n\x82\x62\x82\x72",
+         {"\x95\x5C\x83\x5C", "\x82\x62\x82\x72"}},
+    };
+    TempDir dir;
+    const std::string path = dir.File("lines.txt");
+    for (const Case& c : cases) {
+        WriteBytes(path, c.bytes);
+        for (const std::size_t blockSize : {1, 2, 3, 4, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize));
+            EXPECT_EQ(ReadAll(path, blockSize), c.lines);
+        }
+    }
+}
+
+TEST(LineReaderTest, ReadsLinesLongerThanABlockWhole) {
+    TempDir dir;
+    const std::string path = dir.File("long.txt");
+    // The first line's CR is the last byte of the first block and its LF the first of the next.
+    const std::string first(LineReader::kDefaultBlockSize - 1, 'a');
+    const std::string second(2 * LineReader::kDefaultBlockSize + 5, 'b');
+    WriteBytes(path, first + "\r\n" + second + "\r\nc");
+    EXPECT_EQ(ReadAll(path), (std::vector<std::string>{first, second, "c"}));
+}
+
+TEST(LineReaderTest, ReportsTheErrnoOfTheCause) {
+    TempDir dir;
+    try {
+        ReadAll(dir.File("missing.txt"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+    }
+    // A folder opens for reading; only the read fails.
+    try {
+        ReadAll(dir.path());
+        ADD_FAILURE() << "a folder was read";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), EISDIR);
+    }
+}
+
+}  // namespace
+}  // namespace kanadex
