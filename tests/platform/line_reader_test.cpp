@@ -1,13 +1,13 @@
 #include "platform/line_reader.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include "support/temp_dir.h"
 
 namespace kanadex {
 namespace {
