@@ -1,0 +1,121 @@
+#include "settings/rw_ini.h"
+
+#include "platform/code_page.h"
+#include "platform/path_parts.h"
+#include "platform/program_path.h"
+#include "settings/ini_file.h"
+
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+namespace kanadex {
+
+std::int32_t WinLeft = 0;
+std::int32_t WinTop = 0;
+std::array<std::string, 4> DataFiles;
+std::array<std::string, 4> DataNames;
+std::int32_t DataNum = 0;
+std::string EditorPath;
+
+namespace {
+
+struct IntegerKey {
+    std::int32_t* variable;
+    std::int32_t def;
+};
+
+struct TextKey {
+    std::string* variable;
+    std::string_view def;
+    // The default is a file name in the program folder, which is known only at run time.
+    bool besideProgram;
+};
+
+struct Setting {
+    std::string_view section;
+    std::string_view key;
+    std::variant<IntegerKey, TextKey> kind;
+};
+
+// ReadIni reads and WriteIni writes the keys in this order; a missing file gets its sections in
+// the order they first appear here. Names are CP932: 自宅用, 会社用, 時刻表１, 時刻表２.
+const Setting kSettings[] = {
+    {"Pos", "Left", IntegerKey{&WinLeft, 100}},
+    {"Pos", "Top", IntegerKey{&WinTop, 100}},
+    {"Data", "File0", TextKey{&DataFiles[0], "tel.csv", true}},
+    {"Data", "File1", TextKey{&DataFiles[1], "tel.csv", true}},
+    {"Data", "File2", TextKey{&DataFiles[2], "train.csv", true}},
+    {"Data", "File3", TextKey{&DataFiles[3], "train.csv", true}},
+    {"Data", "Name0", TextKey{&DataNames[0], "\x8e\xa9\x91\xee\x97\x70", false}},
+    {"Data", "Name1", TextKey{&DataNames[1], "\x89\xef\x8e\xd0\x97\x70", false}},
+    {"Data", "Name2", TextKey{&DataNames[2], "\x8e\x9e\x8d\x8f\x95\x5c\x82\x50", false}},
+    {"Data", "Name3", TextKey{&DataNames[3], "\x8e\x9e\x8d\x8f\x95\x5c\x82\x51", false}},
+    {"Data", "num", IntegerKey{&DataNum, 0}},
+    {"Edit", "Path", TextKey{&EditorPath, "notepad.exe", false}},
+};
+
+std::optional<SettingsLocation> chosenLocation;
+
+SettingsLocation CurrentLocation() {
+    return chosenLocation ? *chosenLocation : ProgramSettingsLocation();
+}
+
+}  // namespace
+
+SettingsLocation ProgramSettingsLocation() {
+    const std::string program = ProgramPath();
+    return {ChangeFileExt(program, ".INI"), FolderPart(program)};
+}
+
+void SetSettingsLocation(const SettingsLocation& where) { chosenLocation = where; }
+
+void ReadIni() {
+    const SettingsLocation where = CurrentLocation();
+    const IniFile ini(NativePath(where.iniPath));
+    for (const Setting& setting : kSettings) {
+        std::visit(
+            [&](const auto& kind) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, IntegerKey>) {
+                    *kind.variable = ini.ReadInteger(setting.section, setting.key, kind.def);
+                } else {
+                    const std::string def = kind.besideProgram
+                                                ? where.programFolder + std::string(kind.def)
+                                                : std::string(kind.def);
+                    *kind.variable = ini.ReadString(setting.section, setting.key, def);
+                }
+            },
+            setting.kind);
+    }
+}
+
+// The whole file is replaced once, so a refused write leaves it as it was instead of holding
+// some keys old and some new.
+void WriteIni() {
+    const SettingsLocation where = CurrentLocation();
+    IniFile ini(NativePath(where.iniPath));
+    for (const Setting& setting : kSettings) {
+        std::visit(
+            [&](const auto& kind) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, IntegerKey>) {
+                    ini.WriteInteger(setting.section, setting.key, *kind.variable);
+                } else {
+                    ini.WriteString(setting.section, setting.key, *kind.variable);
+                }
+            },
+            setting.kind);
+    }
+    try {
+        ini.Save();
+    } catch (const std::system_error&) {
+        throw ESettingsWriteError(Cp932ToUtf8(where.iniPath) + " に書き込めません");
+    }
+}
+
+int DataSetInUse() {
+    return (DataNum >= 0 && DataNum < static_cast<int>(DataFiles.size())) ? DataNum : 0;
+}
+
+}  // namespace kanadex
