@@ -1,0 +1,306 @@
+#include "records/data_file.h"
+
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace kanadex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// Shift-JIS: あ, い, the full-width digit １, 表ソ whose second bytes are 0x5C, and ＣＳ whose
+// second bytes are "b" and "r".
+const std::string kA = "\x82\xA0";
+const std::string kI = "\x82\xA2";
+const std::string kFullWidthOne = "\x82\x50";
+const std::string kHyoSo = "\x95\x5C\x83\x5C";
+const std::string kLetterSeconds = "\x82\x62\x82\x72";
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kCtrlZ = "\x1A";
+
+std::string WithCrLf(const LineList& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+struct Failure {
+    std::string message;
+    int error = 0;
+};
+
+Failure FailureOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const EInOutError& e) {
+        return {e.what(), e.errorCode()};
+    }
+    return {"(no error)", 0};
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class ScopedLimit {
+public:
+    ScopedLimit(int resource, rlim_t soft) : resource_(resource) {
+        ::getrlimit(resource_, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = soft;
+        EXPECT_EQ(::setrlimit(resource_, &lowered), 0);
+    }
+    ~ScopedLimit() { ::setrlimit(resource_, &old_); }
+
+private:
+    int resource_;
+    rlimit old_{};
+};
+
+class DataFileTest : public testing::Test {
+protected:
+    TempDir dir_;
+    const std::string path_ = dir_.File("data.txt");
+};
+
+TEST_F(DataFileTest, LoadsEveryLineAndSavesEachWithCrLf) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LineList lines;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}, ""},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"no final line end", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+        {"lone CR", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
+        {"LF alone is a byte", "a\nb\n", {"a\nb\n"}, "a\nb\n\r\n"},
+        {"Ctrl-Z ends the file", "a\r\nb" + kCtrlZ + "c\r\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"empty lines", "\r\n\r\na\r\n\r\n", {"", "", "a", ""}, "\r\n\r\na\r\n\r\n"},
+        {"byte order mark", kBom + "0,x", {kBom + "0,x"}, kBom + "0,x\r\n"},
+        {"lines of no key",
+         " " + kA + ",x\r" + kFullWidthOne + ",y",
+         {" " + kA + ",x", kFullWidthOne + ",y"},
+         " " + kA + ",x\r\n" + kFullWidthOne + ",y\r\n"},
+        {"Shift-JIS second bytes",
+         kHyoSo + "," + kLetterSeconds + "\r\n",
+         {kHyoSo + "," + kLetterSeconds},
+         kHyoSo + "," + kLetterSeconds + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path_, c.bytes);
+        LineList lines{"left from before"};
+        LoadAllLines(path_, lines);
+        EXPECT_EQ(lines, c.lines);
+        SaveAllLines(path_, lines);
+        EXPECT_EQ(ReadBytes(path_), c.saved);
+    }
+}
+
+TEST_F(DataFileTest, LoadKeyLinesComparesFieldOneWholeAndByteForByte) {
+    WriteBytes(path_, WithCrLf({
+                          "0,kana,Tel,Fax,Mail,Mobile,Memo",
+                          kA + ",A,1,2,3,4,m",
+                          kI + ",B",
+                          kA + ",C,,,,,a<BR>b",
+                          "10,ten",
+                          "1,one",
+                          " " + kA + ",blank",
+                          kFullWidthOne + ",full-width",
+                          "",
+                          ",no key",
+                          kA,
+                          "0,group 1",
+                          kA + kI + ",two letters",
+                          "A,capital",
+                      }));
+    struct Case {
+        std::string key;
+        LineList lines;
+    };
+    const Case cases[] = {
+        {"0", {"0,kana,Tel,Fax,Mail,Mobile,Memo", "0,group 1"}},
+        {kA, {kA + ",A,1,2,3,4,m", kA + ",C,,,,,a<BR>b", kA}},
+        {"1", {"1,one"}},
+        {"10", {"10,ten"}},
+        {"", {"", ",no key"}},
+        {" " + kA, {" " + kA + ",blank"}},
+        {kFullWidthOne, {kFullWidthOne + ",full-width"}},
+        {kA + kI, {kA + kI + ",two letters"}},
+        {"a", {}},
+        {"2", {}},
+        {kA + ",A", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key \"" + c.key + "\"");
+        LineList lines{"left from before"};
+        LoadKeyLines(path_, c.key, lines);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST_F(DataFileTest, EmptyFileLoadsNoLinesEvenForTheEmptyKey) {
+    WriteBytes(path_, "");
+    LineList lines{"left from before"};
+    LoadKeyLines(path_, "", lines);
+    EXPECT_TRUE(lines.empty());
+}
+
+// Lines run over the boundaries of the reader's 1 MiB blocks.
+TEST_F(DataFileTest, LoadsAFileOfSeveralBlocksWhole) {
+    LineList all;
+    LineList keyed;
+    for (std::size_t i = 0, size = 0; size < 3 * (std::size_t{1} << 20); ++i) {
+        const std::string& key = i % 3 == 0 ? kA : kI;
+        all.push_back(key + ",name " + std::to_string(i) + ",03-1234-5678,,," + kHyoSo + "," +
+                      std::string(i % 97, 'm'));
+        if (&key == &kA) {
+            keyed.push_back(all.back());
+        }
+        size += all.back().size() + 2;
+    }
+    WriteBytes(path_, WithCrLf(all));
+    LineList lines;
+    LoadKeyLines(path_, kA, lines);
+    EXPECT_EQ(lines, keyed);
+    LoadAllLines(path_, lines);
+    EXPECT_EQ(lines, all);
+}
+
+TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
+    enum class Operation { kLoad, kSave };
+    struct Case {
+        const char* name;
+        std::string path;
+        Operation operation;
+        std::string message;
+        int error;
+    };
+    const std::string tooLong = dir_.File(std::string(300, 'x'));
+    const Case cases[] = {
+        {"missing file", path_, Operation::kLoad, "ファイルが見つかりません", ENOENT},
+        {"missing folder", dir_.File("missing/data.txt"), Operation::kLoad, "不正なファイル名です",
+         ENOENT},
+        {"missing folder", dir_.File("missing/data.txt"), Operation::kSave, "不正なファイル名です",
+         ENOENT},
+        {"file used as a folder", dir_.File("plain.txt/data.txt"), Operation::kLoad,
+         "不正なファイル名です", ENOTDIR},
+        {"file used as a folder", dir_.File("plain.txt/data.txt"), Operation::kSave,
+         "不正なファイル名です", ENOTDIR},
+        {"folder in place of the file", dir_.File("folder"), Operation::kLoad,
+         "ファイルへのアクセスが拒否されました", EISDIR},
+        {"folder in place of the file", dir_.File("folder"), Operation::kSave,
+         "ファイルへのアクセスが拒否されました", EISDIR},
+        {"read-only file", dir_.File("read-only.txt"), Operation::kSave,
+         "ファイルへのアクセスが拒否されました", EACCES},
+        {"name too long", tooLong, Operation::kLoad, "I/O エラー (36)", ENAMETOOLONG},
+        {"name too long", tooLong, Operation::kSave, "I/O エラー (36)", ENAMETOOLONG},
+        {"empty name", "", Operation::kLoad, "I/O エラー (2)", ENOENT},
+        {"empty name", "", Operation::kSave, "I/O エラー (2)", ENOENT},
+    };
+    WriteBytes(dir_.File("plain.txt"), "plain\r\n");
+    WriteBytes(dir_.File("read-only.txt"), "kept\r\n");
+    ASSERT_EQ(::chmod(dir_.File("read-only.txt").c_str(), 0444), 0);
+    fs::create_directory(dir_.File("folder"));
+    const std::set<std::string> before = Entries(dir_.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.operation == Operation::kLoad ? ", load" : ", save"));
+        LineList lines{"left from before"};
+        const Failure failure = FailureOf([&] {
+            if (c.operation == Operation::kLoad) {
+                LoadKeyLines(c.path, "0", lines);
+            } else {
+                SaveAllLines(c.path, lines);
+            }
+        });
+        EXPECT_EQ(failure.message, c.message);
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(lines,
+                  c.operation == Operation::kLoad ? LineList{} : LineList{"left from before"});
+        EXPECT_EQ(Entries(dir_.path()), before);
+    }
+    EXPECT_EQ(ReadBytes(dir_.File("read-only.txt")), "kept\r\n");
+    LineList lines;
+    LoadAllLines(dir_.File("read-only.txt"), lines);
+    EXPECT_EQ(lines, LineList{"kept"});
+}
+
+TEST_F(DataFileTest, TooManyOpenFilesFailsLoadAndSave) {
+    WriteBytes(path_, "0,x\r\n");
+    // The lowest free descriptor is the next one open() would give; below it all are in use.
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    Failure load;
+    Failure save;
+    {
+        const ScopedLimit limit(RLIMIT_NOFILE, static_cast<rlim_t>(lowestFree));
+        LineList lines;
+        load = FailureOf([&] { LoadAllLines(path_, lines); });
+        save = FailureOf([&] { SaveAllLines(path_, {"new"}); });
+    }
+    for (const Failure& failure : {load, save}) {
+        EXPECT_EQ(failure.message, "オープンしたファイルが多すぎます");
+        EXPECT_EQ(failure.error, EMFILE);
+    }
+    EXPECT_EQ(ReadBytes(path_), "0,x\r\n");
+}
+
+TEST_F(DataFileTest, FailedSaveLeavesTheOldFileWhole) {
+    const std::string old = kA + ",old\r\n";
+    WriteBytes(path_, old);
+    const LineList lines(1000, kA + ",a new line longer than the old file");
+    Failure failure;
+    // Writing past the limit fails with EFBIG instead of ending the process by a signal.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        const ScopedLimit limit(RLIMIT_FSIZE, 4096);
+        failure = FailureOf([&] { SaveAllLines(path_, lines); });
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(failure.message, "I/O エラー (27)");
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_EQ(ReadBytes(path_), old);
+    EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"data.txt"});
+}
+
+TEST_F(DataFileTest, SaveCreatesAMissingFileAndWritesThroughALink) {
+    SaveAllLines(path_, {kA + ",new"});
+    EXPECT_EQ(ReadBytes(path_), kA + ",new\r\n");
+
+    fs::create_directory(dir_.File("real"));
+    const std::string target = dir_.File("real/data.txt");
+    WriteBytes(target, "old\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    fs::create_symlink(target, dir_.File("link.txt"));
+    SaveAllLines(dir_.File("link.txt"), {"1,new", "2,lines"});
+    EXPECT_TRUE(fs::is_symlink(dir_.File("link.txt")));
+    EXPECT_EQ(ReadBytes(target), "1,new\r\n2,lines\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
+}
+
+}  // namespace
+}  // namespace kanadex
