@@ -168,17 +168,8 @@ bool IsQuoted(std::string_view value) {
            value.back() == value.front();
 }
 
-// Reading drops the blanks around a value and one pair of quotes; a value that has either is
-// written in quotes so that it reads back as it was written.
-std::string StoredValue(std::string_view value) {
-    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value))) {
-        return "\"" + std::string(value) + "\"";
-    }
-    return std::string(value);
-}
-
 std::string NewKeyLine(std::string_view key, std::string_view value) {
-    return std::string(key) + "=" + StoredValue(value) + "\r\n";
+    return std::string(key) + "=" + std::string(value) + "\r\n";
 }
 
 void EnsureLineEnd(std::string& line) {
@@ -261,7 +252,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         std::string& line = lines_[*found.keyLine];
         const std::string_view content = Content(line);
         const ValueSpan span = FindValue(content, content.find('='));
-        line.replace(span.begin, span.end - span.begin, StoredValue(value));
+        line.replace(span.begin, span.end - span.begin, value);
     } else if (found.lastLineOfSection) {
         EnsureLineEnd(lines_[*found.lastLineOfSection]);
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*found.lastLineOfSection + 1),

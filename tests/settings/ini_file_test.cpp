@@ -172,6 +172,7 @@ struct WriteCase {
     const char* key;
     const char* value;
     std::string_view after;
+    const char* readBack = nullptr;  // when it differs from value
 };
 
 const WriteCase kWrites[] = {
@@ -199,9 +200,10 @@ const WriteCase kWrites[] = {
     {"missing file created", std::nullopt, "Edit", "Path", "\x95\x5c",
      "[Edit]\r\nPath=\x95\x5c\r\n"},
     {"empty file", "", "Edit", "Path", "vi", "[Edit]\r\nPath=vi\r\n"},
-    {"value with blanks at its ends written in quotes", "[S]\r\nK=x\r\n", "S", "K", " a b\t",
-     "[S]\r\nK=\" a b\t\"\r\n"},
-    {"quoted text written in quotes", "[S]\r\n", "S", "K", "'a'", "[S]\r\nK=\"'a'\"\r\n"},
+    {"value written as it is, its outer blanks lost when read", "[S]\r\nK=x\r\n", "S", "K",
+     " a b\t", "[S]\r\nK= a b\t\r\n", "a b"},
+    {"quoted text written as it is, read without quotes", "[S]\r\n", "S", "K", "'a'",
+     "[S]\r\nK='a'\r\n", "a"},
     {"one quote written as it is", "[S]\r\n", "S", "K", "\"a", "[S]\r\nK=\"a\r\n"},
     {"key under a kana section name", "[\x83\x5d]\r\nK=1\r\n", "\x83\x5d", "K", "2",
      "[\x83\x5d]\r\nK=2\r\n"},
@@ -216,7 +218,7 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine) {
         }
         IniFile ini(path_);
         ini.WriteString(c.section, c.key, c.value);
-        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.value);
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.readBack ? c.readBack : c.value);
         ini.Save();
         EXPECT_EQ(ReadBytes(path_), c.after);
     }

@@ -123,7 +123,7 @@ TEST_F(RwIniTest, WriteKeepsEverythingButTheSettingsValues) {
               "Top=1\r\n"
               "[data]\r\n"
               "Name0=\r\n"
-              "Name1=\"  \x89\xef\x8e\xd0  \"\r\n"
+              "Name1=  \x89\xef\x8e\xd0  \r\n"
               "NUM=0\r\n"
               "File0=/d/\x95\x5c.csv\r\n"
               "File1=" +
