@@ -13,6 +13,7 @@ bench: build
 	./$(BUILD)/bench/kanadex_bench
 
 screenshot: build
+	cmake --build $(BUILD) --target kanadex_screenshot
 	./$(BUILD)/tests/kanadex_screenshot docs/main-window.png
 
 deps:

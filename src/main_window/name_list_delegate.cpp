@@ -1,0 +1,50 @@
+#include "main_window/name_list_delegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace kanadex {
+
+namespace {
+
+constexpr int kRowHeight = 12;
+constexpr int kTextIndent = 2;
+const QColor kNavy(0, 0, 128);
+
+}  // namespace
+
+void NameListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor background = selected ? Qt::white : kNavy;
+    const QColor foreground = selected ? kNavy : Qt::white;
+
+    painter->save();
+    painter->fillRect(option.rect, background);
+    QFont font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(foreground);
+    const QRect textRect = option.rect.adjusted(kTextIndent, 0, 0, 0);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = background;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+}
+
+QSize NameListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+}
+
+}  // namespace kanadex

@@ -1,0 +1,240 @@
+#include "main_window/tform1.h"
+
+#include "app/error_box.h"
+#include "main_window/cp932_text.h"
+#include "main_window/key_table.h"
+#include "main_window/multi_row_tab_strip.h"
+#include "main_window/page_header.h"
+#include "main_window/page_state.h"
+#include "platform/program_path.h"
+#include "records/record_line.h"
+#include "settings/rw_ini.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+
+#include <utility>
+
+namespace kanadex {
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    BuildControls();
+    BuildMenus();
+    WireEvents();
+    Guarded([this] { FormCreate(); });
+}
+
+void TForm1::WireEvents() {
+    connect(TabControl1, &MultiRowTabStrip::currentChanged, this,
+            [this] { Guarded([this] { TabControl1Change(); }); });
+    const std::array<void (TForm1::*)(), 5> columnClicks = {
+        &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click, &TForm1::Button4Click,
+        &TForm1::Button5Click};
+    for (int k = 0; k < 5; ++k) {
+        connect(ColumnButtons()[k], &QPushButton::clicked, this,
+                [this, click = columnClicks[k]] { Guarded([this, click] { (this->*click)(); }); });
+    }
+    connect(ListBox1, &QListWidget::currentRowChanged, this,
+            [this] { Guarded([this] { ListBox1Click(); }); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 4> dataSets = {{
+        {smnu0, &TForm1::smnu0Click},
+        {smnu1, &TForm1::smnu1Click},
+        {smnu2, &TForm1::smnu2Click},
+        {smnu3, &TForm1::smnu3Click},
+    }};
+    for (const auto& [entry, click] : dataSets) {
+        connect(entry, &QAction::triggered, this,
+                [this, click = click] { Guarded([this, click] { (this->*click)(); }); });
+    }
+}
+
+void TForm1::FormCreate() {
+    ReadIni();
+    move(WinLeft, WinTop);
+    const std::array<QAction*, 4> entries = {smnu0, smnu1, smnu2, smnu3};
+    for (int n = 0; n < 4; ++n) {
+        entries[n]->setText(ShownText(DataNames[n]));
+    }
+    InitPage();
+}
+
+void TForm1::FormClose() {
+    WinLeft = x();
+    WinTop = y();
+    WriteIni();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A close whose settings cannot be written does not happen: the window stays open.
+    if (Guarded([this] { FormClose(); })) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event->globalPos()); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        PopupMenu2->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::InitPage() {
+    const int dataSet = DataSetInUse();
+    CurrentFile = DataFiles[dataSet];
+    setWindowTitle(QStringLiteral("Kanadex(") + ShownText(DataNames[dataSet]) + u')');
+    Memo1->setLines({});
+    CustomTabs = false;
+    LoadHeader();
+    TabNo = kFirstGroupTab;
+    ColNo = 0;
+    SelIndex = 0;
+    TabControl1->setCurrentIndex(kFirstGroupTab);
+    TabControl1Change();
+    TabControl1->repaint();
+    if (SelIndex < ListBox1->count()) {
+        ListBox1->setToolTip(ListBox1->item(SelIndex)->text());
+    }
+}
+
+void TForm1::LoadHeader() {
+    for (int i = kFirstGroupTab; i < kTabCount; ++i) {
+        SetTabCaption(i, {});
+    }
+    LoadKeyLines("0");
+    PageHeader header = PageHeaderFrom(ListBox2);
+    CustomTabs = header.customTabs;
+    for (int i = 0; i < 5; ++i) {
+        Labels()[i]->setBytes(std::move(header.labels[i]));
+    }
+    for (int i = 0; i < kTabCount; ++i) {
+        SetTabCaption(i, std::move(header.tabCaptions[i]));
+    }
+}
+
+void TForm1::TabControl1Change() {
+    TabNo = TabControl1->currentIndex();
+    const auto buttons = ColumnButtonsFor(TabNo, CustomTabs);
+    for (int k = 0; k < kColumnCount; ++k) {
+        if (buttons[k].caption) {
+            ColumnButtons()[k]->setBytes(*buttons[k].caption);
+        }
+        ColumnButtons()[k]->setVisible(buttons[k].visible);
+    }
+    ColNo = 0;
+    SelIndex = 0;
+    FillNameList();
+    ShowDetail();
+}
+
+void TForm1::Button1Click() { ColumnClick(0); }
+void TForm1::Button2Click() { ColumnClick(1); }
+void TForm1::Button3Click() { ColumnClick(2); }
+void TForm1::Button4Click() { ColumnClick(3); }
+void TForm1::Button5Click() { ColumnClick(4); }
+
+void TForm1::ColumnClick(int column) {
+    ColNo = column;
+    SelIndex = 0;
+    FillNameList();
+    ShowDetail();
+}
+
+void TForm1::FillNameList() {
+    if (auto key = KeyFor(TabNo, ColNo, CustomTabs)) {
+        CurrentKey = std::move(*key);
+    }
+    ListBox1->setNames({});
+    LoadKeyLines(CurrentKey);
+    if (ListBox2.empty()) {
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(ListBox2.size());
+    for (const std::string& line : ListBox2) {
+        names.push_back(GetField(line, 2));
+    }
+    ListBox1->setNames(std::move(names));
+    const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click
+    ListBox1->setCurrentRow(SelIndex);
+}
+
+void TForm1::ShowDetail() {
+    const bool hasRecord = SelIndex >= 0 && static_cast<std::size_t>(SelIndex) < ListBox2.size();
+    if (hasRecord) {
+        const std::string& line = ListBox2[SelIndex];
+        for (int i = 0; i < 4; ++i) {
+            Edits()[i]->setBytes(GetField(line, i + 3));
+        }
+        MemoFromField(GetField(line, 7));
+    } else {
+        for (BytesLineEdit* edit : Edits()) {
+            edit->setBytes({});
+        }
+        Memo1->setLines({});
+    }
+    for (BytesLineEdit* edit : Edits()) {
+        edit->setToolTip(edit->text());
+    }
+    Memo1->setToolTip(Memo1->wholeText());
+}
+
+void TForm1::ListBox1Click() {
+    const int row = ListBox1->currentRow();
+    if (row < 0) {
+        return;
+    }
+    SelIndex = row;
+    ListBox1->setToolTip(ListBox1->item(row)->text());
+    ShowDetail();
+}
+
+void TForm1::Button6Click() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(ShownText(Edit1->bytes()));
+}
+
+void TForm1::smnu0Click() { ChooseDataSet(0); }
+void TForm1::smnu1Click() { ChooseDataSet(1); }
+void TForm1::smnu2Click() { ChooseDataSet(2); }
+void TForm1::smnu3Click() { ChooseDataSet(3); }
+
+void TForm1::ChooseDataSet(int number) {
+    DataNum = number;
+    InitPage();
+}
+
+void TForm1::MemoFromField(std::string_view memoField) {
+    Memo1->setLines(MemoLinesFromField(memoField));
+}
+
+std::string TForm1::MemoToField() const { return MemoFieldFromLines(Memo1->lines()); }
+
+void TForm1::LoadKeyLines(std::string_view key) {
+    kanadex::LoadKeyLines(NativePath(CurrentFile), key, ListBox2);
+}
+
+void TForm1::SetTabCaption(int index, std::string caption) {
+    tabCaptions_.at(index) = std::move(caption);
+    TabControl1->setTabText(index, ShownText(tabCaptions_[index]));
+}
+
+std::array<BytesButton*, 5> TForm1::ColumnButtons() const {
+    return {Button1, Button2, Button3, Button4, Button5};
+}
+
+std::array<BytesLabel*, 5> TForm1::Labels() const {
+    return {Label1, Label2, Label3, Label4, Label5};
+}
+
+std::array<BytesLineEdit*, 4> TForm1::Edits() const { return {Edit1, Edit2, Edit3, Edit4}; }
+
+}  // namespace kanadex

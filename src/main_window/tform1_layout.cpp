@@ -1,0 +1,171 @@
+#include "main_window/tform1.h"
+
+#include "main_window/cp932_text.h"
+#include "main_window/key_table.h"
+#include "main_window/multi_row_tab_strip.h"
+#include "main_window/name_list_delegate.h"
+
+#include <QFont>
+#include <QPalette>
+
+#include <utility>
+
+namespace kanadex {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QString kWindowHint = QStringLiteral("右クリックにてメニュー");
+
+QFont FormFont() {
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    return font;
+}
+
+void SetBold(QWidget* widget, const QColor& color) {
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+// The name list, the detail fields and the memo: white bold text on navy.
+void SetNavyLook(QWidget* widget) {
+    SetBold(widget, Qt::white);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, kNavy);
+    palette.setColor(QPalette::Text, Qt::white);
+    widget->setPalette(palette);
+}
+
+template <class Control>
+Control* Place(Control* control, int left, int top, int width, int height) {
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+BytesLabel* MakeLabel(QWidget* parent, int left, int top, std::string designText,
+                      const QColor& color) {
+    auto* label = Place(new BytesLabel(parent), left, top, 0, 12);
+    SetBold(label, color);
+    label->setBytes(std::move(designText));
+    return label;
+}
+
+BytesLineEdit* MakeDetailField(QWidget* parent, int top, const char* designText) {
+    auto* edit = Place(new BytesLineEdit(parent), 136, top, 105, 20);
+    edit->setReadOnly(true);
+    SetNavyLook(edit);
+    edit->setBytes(designText);
+    return edit;
+}
+
+}  // namespace
+
+void TForm1::BuildControls() {
+    setFont(FormFont());
+    setFixedSize(242, 266);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Kanadex"));
+    setToolTip(kWindowHint);
+    move(197, 104);
+
+    TabControl1 = Place(new MultiRowTabStrip(this), 0, 0, 242, 81);
+    SetBold(TabControl1, Qt::black);
+    TabControl1->setToolTip(kWindowHint);
+    const char* const designTabs[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や",
+                                      "ら", "わ", "G0", "G1", "G2", "G3", "G4"};
+    for (int i = 0; i < kTabCount; ++i) {
+        TabControl1->addTab(QString());
+        SetTabCaption(i, Cp932(designTabs[i]));
+    }
+    TabControl1->setCurrentIndex(0);
+
+    const std::array<BytesButton**, 5> columns = {&Button1, &Button2, &Button3, &Button4, &Button5};
+    for (int k = 0; k < 5; ++k) {
+        *columns[k] = Place(new BytesButton(TabControl1), 8 + 40 * k, 56, 25, 17);
+        SetBold(*columns[k], Qt::black);
+        (*columns[k])->setBytes(std::to_string(k));
+    }
+    Button1->setToolTip(QStringLiteral("５０音検索"));
+
+    ListBox1 = Place(new NameList(this), 0, 82, 105, 110);
+    ListBox1->setItemDelegate(new NameListDelegate(ListBox1));
+    ListBox1->setUniformItemSizes(true);
+    SetNavyLook(ListBox1);
+    ListBox1->setNames({"ListBox1"});
+    ListBox1->setToolTip(QStringLiteral("ﾘｽﾄﾎﾞｯｸｽ"));
+
+    Label1 = MakeLabel(this, 104, 82, "Mail", Qt::black);
+    Edit1 = MakeDetailField(this, 82, "Edit1");
+    Button6 = Place(new QPushButton(QStringLiteral("Copy"), this), 136, 104, 105, 16);
+    SetBold(Button6, Qt::black);
+    Button6->setToolTip(QStringLiteral("上のﾌｨｰﾙﾄﾞをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"));
+    Label2 = MakeLabel(this, 104, 120, "Tel", Qt::black);
+    Edit2 = MakeDetailField(this, 120, "Edit2");
+    Label3 = MakeLabel(this, 104, 144, "FAX", Qt::black);
+    Edit3 = MakeDetailField(this, 144, "Edit3");
+    Label4 = MakeLabel(this, 104, 168, Cp932("携帯"), Qt::black);
+    Edit4 = MakeDetailField(this, 168, "Edit4");
+    Label5 = MakeLabel(this, 0, 192, "Memo", palette().color(QPalette::WindowText));
+
+    Memo1 = Place(new MemoView(this), 0, 204, 241, 61);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetNavyLook(Memo1);
+    Memo1->setLines({"Memo1"});
+
+    // A label wider than its design size lies under the field beside it.
+    for (QWidget* field : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
+                           static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4)}) {
+        field->raise();
+    }
+
+    setTabOrder(TabControl1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Button5);
+    setTabOrder(Button5, ListBox1);
+    setTabOrder(ListBox1, Button6);
+    setTabOrder(Button6, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Memo1);
+}
+
+void TForm1::BuildMenus() {
+    PopupMenu1 = new QMenu(this);
+    pmnu1 = PopupMenu1->addMenu(QStringLiteral("ﾃﾞｰﾀ選択"));
+    smnu0 = pmnu1->addAction(QStringLiteral("data0"));
+    smnu1 = pmnu1->addAction(QStringLiteral("data1"));
+    smnu2 = pmnu1->addAction(QStringLiteral("data2"));
+    smnu3 = pmnu1->addAction(QStringLiteral("data3"));
+    pmnu0 = PopupMenu1->addAction(QStringLiteral("設定"));
+    pmnu2 = PopupMenu1->addAction(QStringLiteral("編集"));
+
+    PopupMenu2 = new QMenu(this);
+    mnuAdd = PopupMenu2->addAction(QStringLiteral("追加"));
+    mnuEdit = PopupMenu2->addAction(QStringLiteral("編集"));
+    mnuDelete = PopupMenu2->addAction(QStringLiteral("削除"));
+
+    // The record menu belongs to the name list and the detail view; everything else shows the
+    // window's menu, since labels, buttons and the tab strip pass the request to their parent.
+    for (QObject* control :
+         {static_cast<QObject*>(ListBox1->viewport()), static_cast<QObject*>(Button6),
+          static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit2), static_cast<QObject*>(Edit3),
+          static_cast<QObject*>(Edit4), static_cast<QObject*>(Memo1->viewport())}) {
+        control->installEventFilter(this);
+    }
+}
+
+}  // namespace kanadex

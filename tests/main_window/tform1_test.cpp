@@ -1,0 +1,421 @@
+#include "main_window/tform1.h"
+
+#include "app/error_box.h"
+#include "main_window/cp932_text.h"
+#include "main_window/multi_row_tab_strip.h"
+#include "main_window/page_state.h"
+#include "records/record_line.h"
+#include "settings/rw_ini.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kanadex {
+namespace {
+
+const QString kWindowHint = QStringLiteral("右クリックにてメニュー");
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSettingsLocation({ini(), dir.path() + "/"});
+        SetErrorBoxHandler([this](const QString& text) { errors << text; });
+    }
+    void TearDown() override { SetErrorBoxHandler({}); }
+
+    std::string ini() const { return dir.File("kanadex.INI"); }
+
+    // Writes a data file of the given lines (written here in UTF-8) in CP932 with CR LF.
+    void WriteData(const std::string& name, std::initializer_list<std::string_view> lines) {
+        std::string bytes;
+        for (std::string_view line : lines) {
+            bytes += Cp932(line) + "\r\n";
+        }
+        test::WriteBytes(dir.File(name), bytes);
+    }
+
+    std::unique_ptr<TForm1> Open() {
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        return form;
+    }
+
+    static void ClickTab(TForm1& form, int index) {
+        QTest::mouseClick(form.TabControl1, Qt::LeftButton, {},
+                          form.TabControl1->tabRect(index).center());
+    }
+
+    static QStringList Names(const TForm1& form) {
+        QStringList names;
+        for (int row = 0; row < form.ListBox1->count(); ++row) {
+            names << form.ListBox1->item(row)->text();
+        }
+        return names;
+    }
+
+    // The hint that shows when the mouse rests on the widget.
+    static QString HintOf(QWidget* widget) {
+        QToolTip::hideText();
+        QHelpEvent event(QEvent::ToolTip, QPoint(3, 3), widget->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(widget, &event);
+        return QToolTip::text();
+    }
+
+    test::TempDir dir;
+    QStringList errors;
+};
+
+TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillOpens) {
+    auto form = Open();
+
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->pos(), QPoint(100, 100));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(自宅用)"));
+    EXPECT_EQ(form->smnu0->text(), QStringLiteral("自宅用"));
+    EXPECT_EQ(form->smnu1->text(), QStringLiteral("会社用"));
+    EXPECT_EQ(form->smnu2->text(), QStringLiteral("時刻表１"));
+    EXPECT_EQ(form->smnu3->text(), QStringLiteral("時刻表２"));
+    // What loading did not reach keeps its design text.
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Mail"));
+    EXPECT_EQ(form->TabControl1->tabText(0), QStringLiteral("あ"));
+    EXPECT_EQ(form->TabControl1->tabText(10), QString());
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("ListBox1")});
+    EXPECT_EQ(CurrentFile, dir.path() + "/tel.csv");
+
+    EXPECT_TRUE(form->close());
+    const std::string written = test::ReadBytes(ini());
+    const auto pos = written.find("[Pos]"), data = written.find("[Data]"),
+               edit = written.find("[Edit]");
+    EXPECT_TRUE(pos < data && data < edit && edit != std::string::npos) << written;
+    EXPECT_NE(written.find("File0=" + dir.path() + "/tel.csv"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, KanaFileWithoutHeaderShowsDefaultLabelsAndListsUncaptionedGroups) {
+    WriteData("tel.csv", {"あ,Aoki,1,2,3,4,m", "3,Group3,5,6,7,8,"});
+    auto form = Open();
+
+    EXPECT_TRUE(errors.isEmpty());
+    const QStringList labels = {form->Label1->text(), form->Label2->text(), form->Label3->text(),
+                                form->Label4->text(), form->Label5->text()};
+    EXPECT_EQ(labels, QStringList({"Tel", "Fax", "Mail", "携帯", "Memo"}));
+    EXPECT_EQ(form->TabControl1->currentIndex(), 10);
+    EXPECT_EQ(form->TabControl1->tabText(9), QStringLiteral("わ"));
+    EXPECT_TRUE(Names(*form).isEmpty());
+    EXPECT_EQ(form->Edit1->text(), QString());
+
+    ClickTab(*form, 12);
+    EXPECT_EQ(form->TabControl1->tabText(12), QString());
+    EXPECT_EQ(Names(*form), QStringList{"Group3"});
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("5"));
+}
+
+TEST_F(MainWindowTest, CustomModeTakesTabCaptionsFromHeaderLines) {
+    struct Case {
+        int headerLines;
+        QStringList tabs;  // captions of tabs 0 .. 14
+    };
+    const Case cases[] = {
+        {8, {"T7", "T8", "", "", "", "", "", "", "", "", "T2", "T3", "T4", "T5", "T6"}},
+        {16,
+         {"T7", "T8", "T9", "T10", "T11", "T12", "T13", "T14", "T15", "T16", "T2", "T3", "T4", "T5",
+          "T6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headerLines);
+        std::string bytes = "0,,A,B,C,D,E\r\n";
+        for (int k = 2; k <= c.headerLines; ++k) {
+            bytes += "0,T" + std::to_string(k) + "\r\n";
+        }
+        bytes += "6,Six,x\r\n1,One,y\r\n";
+        test::WriteBytes(dir.File("tel.csv"), bytes);
+        auto form = Open();
+
+        QStringList tabs;
+        for (int i = 0; i < 15; ++i) {
+            tabs << form->TabControl1->tabText(i);
+        }
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(form->Label1->text(), QStringLiteral("A"));
+        EXPECT_EQ(Names(*form), QStringList{"One"});
+
+        ClickTab(*form, 0);
+        EXPECT_EQ(CurrentKey, "6");
+        EXPECT_EQ(Names(*form), QStringList{"Six"});
+        for (QPushButton* button : {form->Button1, form->Button3, form->Button5}) {
+            EXPECT_FALSE(button->isVisible());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, RowsYaAndWaShowOnlyTheirSyllableButtons) {
+    WriteData("tel.csv", {"よ,Yoshida", "を,Wo"});
+    auto form = Open();
+    struct Case {
+        int tab;
+        QStringList captions;
+        std::array<bool, 5> visible;
+    };
+    const Case cases[] = {
+        {7, {"や", "　", "ゆ", "　", "よ"}, {true, false, true, false, true}},
+        {9, {"わ", "　", "　", "　", "を"}, {true, false, false, false, true}},
+        {2, {"さ", "し", "す", "せ", "そ"}, {true, true, true, true, true}},
+        {11, {"さ", "し", "す", "せ", "そ"}, {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        ClickTab(*form, c.tab);
+        const std::array<QPushButton*, 5> buttons = {form->Button1, form->Button2, form->Button3,
+                                                     form->Button4, form->Button5};
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(buttons[k]->text(), c.captions[k]) << k;
+            EXPECT_EQ(buttons[k]->isVisible(), c.visible[k]) << k;
+        }
+    }
+    ClickTab(*form, 7);
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    EXPECT_EQ(Names(*form), QStringList{"Yoshida"});
+}
+
+TEST_F(MainWindowTest, ChangeOfTabReturnsToTheFirstColumnAndName) {
+    WriteData("tel.csv", {"あ,A1", "あ,A2", "う,U1", "か,K1"});
+    auto form = Open();
+
+    ClickTab(*form, 0);
+    EXPECT_EQ(Names(*form), QStringList({"A1", "A2"}));
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_EQ(Names(*form), QStringList{"U1"});
+    EXPECT_EQ(ColNo, 2);
+    ClickTab(*form, 1);
+    EXPECT_EQ(Names(*form), QStringList{"K1"});
+    ClickTab(*form, 0);
+    EXPECT_EQ(ColNo, 0);
+    EXPECT_EQ(Names(*form), QStringList({"A1", "A2"}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+}
+
+TEST_F(MainWindowTest, KeyboardSelectionInTheNameListShowsTheRecordAndSetsTheHint) {
+    WriteData("tel.csv", {"1,First,f1,f2,f3,f4,fm", "1,Second,s1,s2,s3,s4,sm"});
+    auto form = Open();
+    EXPECT_EQ(HintOf(form->ListBox1), QStringLiteral("First"));
+    EXPECT_EQ(HintOf(form->Edit1), QStringLiteral("f1"));
+
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+
+    EXPECT_EQ(SelIndex, 1);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("s1"));
+    EXPECT_EQ(form->Edit4->text(), QStringLiteral("s4"));
+    EXPECT_EQ(HintOf(form->ListBox1), QStringLiteral("Second"));
+    EXPECT_EQ(HintOf(form->Edit2), QStringLiteral("s2"));
+    EXPECT_EQ(HintOf(form->Memo1->viewport()), QStringLiteral("sm\r\n"));
+
+    // A change of tab keeps the hint of the name last chosen.
+    ClickTab(*form, 11);
+    EXPECT_EQ(HintOf(form->ListBox1), QStringLiteral("Second"));
+}
+
+TEST_F(MainWindowTest, EmptyDetailFieldsShowTheWindowHint) {
+    WriteData("tel.csv", {"1,Name,,x,y,z,"});
+    auto form = Open();
+    EXPECT_EQ(HintOf(form->Edit1), kWindowHint);
+    EXPECT_EQ(HintOf(form->Edit2), QStringLiteral("x"));
+    EXPECT_EQ(HintOf(form->Memo1->viewport()), QStringLiteral("\r\n"));
+    EXPECT_EQ(HintOf(form->Label3), kWindowHint);
+    EXPECT_EQ(HintOf(form->Button1), QStringLiteral("５０音検索"));
+    EXPECT_EQ(HintOf(form->Button2), kWindowHint);
+
+    ClickTab(*form, 14);  // no records
+    EXPECT_EQ(HintOf(form->Edit2), kWindowHint);
+    EXPECT_EQ(HintOf(form->Memo1->viewport()), kWindowHint);
+}
+
+TEST_F(MainWindowTest, CopyPutsTheFirstDetailFieldOnTheClipboardEvenWhenEmpty) {
+    WriteData("tel.csv", {"1,Full,000-0000-0001", "1,Empty,,x"});
+    auto form = Open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    clipboard->setText(QStringLiteral("old"));
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("000-0000-0001"));
+
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    clipboard->setText(QStringLiteral("old"));
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(clipboard->text(), QString());
+}
+
+TEST_F(MainWindowTest, DetailViewShowsWhatEachFieldNumberGives) {
+    struct Case {
+        const char* line;
+        std::array<const char*, 4> fields;
+        std::vector<std::string> memo;
+    };
+    const Case cases[] = {
+        {"1,Name", {"Name", "Name", "Name", "Name"}, {"Name"}},
+        {"1,N,a,b", {"a", "b", "b", "b"}, {"b"}},
+        {"1,N,a,b,c,d,", {"a", "b", "c", "d"}, {""}},
+        {"1,N,a,b,c,d,m1,extra", {"a", "b", "c", "d"}, {"m1"}},
+        {"1,N,,,,,a<br>b<BR>c<Br>d<bR>e", {"", "", "", ""}, {"a", "b", "c", "d", "e"}},
+        {"1,N,,,,,<BR>", {"", "", "", ""}, {"", ""}},
+        {"1,N,,,,,x<BR>", {"", "", "", ""}, {"x", ""}},
+        {"1,N,,,,,a< br>b", {"", "", "", ""}, {"a< br>b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::WriteBytes(dir.File("tel.csv"), std::string(c.line) + "\r\n");
+        auto form = Open();
+        const std::array<BytesLineEdit*, 4> edits = {form->Edit1, form->Edit2, form->Edit3,
+                                                     form->Edit4};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(edits[i]->text(), QString::fromUtf8(c.fields[i])) << "Edit" << i + 1;
+        }
+        EXPECT_EQ(form->Memo1->lines(), c.memo);
+    }
+}
+
+TEST_F(MainWindowTest, MemoHintAndFieldFollowTheLinesNotTheirTags) {
+    WriteData("tel.csv", {"1,N,,,,,a<br>b<Br>c<BR>"});
+    auto form = Open();
+    EXPECT_EQ(form->Memo1->toolTip(), QStringLiteral("a\r\nb\r\nc\r\n\r\n"));
+    EXPECT_EQ(form->MemoToField(), "a<BR>b<BR>c<BR>");
+}
+
+TEST_F(MainWindowTest, ShownRecordKeepsItsBytesWhateverTheyDecodeTo) {
+    // NEC and IBM duplicates of one character, a lone lead byte, and a byte CP932 does not use.
+    const std::string name = "\x87\x90\x81\xe0";
+    const std::string detail = "\xed\x40\xfa\x5c";
+    const std::string memo = "\xfa\x55<BR>\xa0\xff";
+    const std::string line = ComposeLine("1", name, detail, "\x82", "x", "y", memo);
+    test::WriteBytes(dir.File("tel.csv"), line + "\r\n");
+    auto form = Open();
+
+    EXPECT_EQ(
+        ComposeLine(CurrentKey, form->ListBox1->name(0), form->Edit1->bytes(), form->Edit2->bytes(),
+                    form->Edit3->bytes(), form->Edit4->bytes(), form->MemoToField()),
+        line);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("\uFFFD"));
+}
+
+TEST_F(MainWindowTest, SelectedRowIsDrawnWhiteOnNavyRowsNavy) {
+    WriteData("tel.csv", {"1,A", "1,B"});
+    auto form = Open();
+    const QImage image = form->ListBox1->viewport()->grab().toImage();
+    const QRect first = form->ListBox1->visualItemRect(form->ListBox1->item(0));
+    const QRect second = form->ListBox1->visualItemRect(form->ListBox1->item(1));
+    EXPECT_EQ(first.height(), 12);
+    EXPECT_EQ(image.pixelColor(first.right() - 4, first.center().y()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(second.right() - 4, second.center().y()), QColor(0, 0, 128));
+    EXPECT_EQ(image.pixelColor(second.right() - 4, second.bottom() + 6), QColor(0, 0, 128));
+}
+
+TEST_F(MainWindowTest, DataSetMenuLoadsTheChosenSetAndAnOutOfRangeNumberUsesTheFirst) {
+    WriteData("tel.csv", {"1,Home"});
+    WriteData("work.csv", {"1,Office"});
+    test::WriteBytes(ini(), "[Data]\r\nFile1=" + dir.File("work.csv") + "\r\nnum=7\r\n");
+    auto form = Open();
+    EXPECT_EQ(Names(*form), QStringList{"Home"});
+    EXPECT_EQ(DataNum, 7);
+
+    form->smnu1->trigger();
+    EXPECT_EQ(DataNum, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(会社用)"));
+    EXPECT_EQ(Names(*form), QStringList{"Office"});
+    EXPECT_EQ(CurrentFile, dir.File("work.csv"));
+}
+
+TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheWindowOpen) {
+    WriteData("tel.csv", {"1,A"});
+    auto form = Open();
+    form->move(321, 222);
+    ASSERT_TRUE(form->close());
+    const std::string written = test::ReadBytes(ini());
+    EXPECT_NE(written.find("Left=321\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Top=222\r\n"), std::string::npos) << written;
+
+    ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
+    form = Open();
+    form->move(10, 10);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(errors,
+              QStringList{QString::fromStdString(ini()) + QStringLiteral(" に書き込めません.")});
+    EXPECT_EQ(test::ReadBytes(ini()), written);
+}
+
+TEST_F(MainWindowTest, RightClickOpensTheWindowMenuOrTheRecordMenu) {
+    WriteData("tel.csv", {"1,A"});
+    auto form = Open();
+    struct Case {
+        QWidget* target;
+        QMenu* menu;
+    };
+    const Case cases[] = {
+        {form->Label1, form->PopupMenu1},
+        {form->TabControl1, form->PopupMenu1},
+        {form->Button2, form->PopupMenu1},
+        {form.get(), form->PopupMenu1},
+        {form->Edit3, form->PopupMenu2},
+        {form->Button6, form->PopupMenu2},
+        {form->ListBox1->viewport(), form->PopupMenu2},
+        {form->Memo1->viewport(), form->PopupMenu2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target->metaObject()->className());
+        QPointer<QWidget> opened;
+        QTimer::singleShot(0, [&opened] {
+            opened = QApplication::activePopupWidget();
+            if (opened) {
+                opened->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                c.target->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(c.target, &event);
+        QTest::qWait(1);
+        EXPECT_EQ(opened.data(), c.menu);
+    }
+}
+
+TEST_F(MainWindowTest, LayoutStandsAtItsPixelPlaces) {
+    WriteData("tel.csv", {"1,A"});
+    auto form = Open();
+    EXPECT_EQ(form->size(), QSize(242, 266));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    struct Case {
+        QWidget* control;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {form->TabControl1, {0, 0, 242, 81}}, {form->Button1, {8, 56, 25, 17}},
+        {form->Button5, {168, 56, 25, 17}},   {form->ListBox1, {0, 82, 105, 110}},
+        {form->Edit1, {136, 82, 105, 20}},    {form->Button6, {136, 104, 105, 16}},
+        {form->Edit4, {136, 168, 105, 20}},   {form->Memo1, {0, 204, 241, 61}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
+    }
+    EXPECT_TRUE(form->TabControl1->pageRect().contains(form->Button1->geometry()));
+}
+
+}  // namespace
+}  // namespace kanadex
