@@ -47,7 +47,15 @@ void LineReader::ReadBlock() {
     lfMayFollow_ = false;
 }
 
-bool LineReader::Next(std::string_view& line) {
+void LineReader::SkipLineFeed() {
+    if (pos_ < end_) {
+        pos_ += block_[pos_] == '\n' ? 1 : 0;
+    } else {
+        lfMayFollow_ = true;
+    }
+}
+
+bool LineReader::NextAcrossBlocks(std::string_view& line) {
     joined_.clear();
     for (;;) {
         if (pos_ == end_) {
@@ -73,11 +81,7 @@ bool LineReader::Next(std::string_view& line) {
         }
         const auto length = static_cast<std::size_t>(cr - start);
         pos_ += length + 1;
-        if (pos_ < end_) {
-            pos_ += block_[pos_] == '\n' ? 1 : 0;
-        } else {
-            lfMayFollow_ = true;
-        }
+        SkipLineFeed();
         if (joined_.empty()) {
             line = std::string_view(start, length);
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,11 +22,40 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // The next line without its end, valid until the next call; false when no line is left.
-    bool Next(std::string_view& line);
+    // Calls onLine(std::string_view) with each line, without its end, in file order; the view is
+    // valid during the call. Inline, since it runs once for every line of the file.
+    template <typename OnLine>
+    void ForEachLine(OnLine&& onLine) {
+        std::string_view line;
+        while (NextAcrossBlocks(line)) {
+            onLine(line);
+            // The lines that lie whole in the rest of the block, with the position in a register.
+            const char* const block = block_.get();
+            const char* const end = block + end_;
+            const char* next = block + pos_;
+            while (next != end) {
+                const auto* cr = static_cast<const char*>(std::memchr(next, '\r', end - next));
+                if (cr == nullptr) {
+                    break;
+                }
+                onLine(std::string_view(next, static_cast<std::size_t>(cr - next)));
+                next = cr + 1;
+                if (next == end) {
+                    lfMayFollow_ = true;
+                } else if (*next == '\n') {
+                    ++next;
+                }
+            }
+            pos_ = static_cast<std::size_t>(next - block);
+        }
+    }
 
 private:
+    // The next line from the reading position on, reading further blocks as needed and joining
+    // a line that runs over a block's end; false at the end of the file.
+    bool NextAcrossBlocks(std::string_view& line);
     void ReadBlock();
+    void SkipLineFeed();
 
     std::size_t blockSize_;
     std::unique_ptr<char[]> block_;

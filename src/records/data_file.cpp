@@ -45,9 +45,19 @@ std::string MessageFor(const std::string& file, int error) {
     throw EInOutError(MessageFor(file, error), error);
 }
 
-// Field 1 is the text before the first comma, or the whole line.
+// For a key without a comma: field 1, the text before the first comma or the whole line, is the
+// key. This runs for every line of the file, so the byte after the key is looked at first, which
+// tells most lines apart, and the key's few bytes are compared in a loop rather than by a call.
 bool FieldOneIs(std::string_view line, std::string_view key) {
-    return line.substr(0, line.find(',')) == key;
+    if (line.size() > key.size() ? line[key.size()] != ',' : line.size() != key.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (line[i] != key[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A read that fails on the way keeps the lines read so far.
@@ -56,12 +66,11 @@ void LoadLines(const std::string& file, LineList& list, Keep keep) {
     list.clear();
     try {
         LineReader reader(file);
-        std::string_view line;
-        while (reader.Next(line)) {
+        reader.ForEachLine([&](std::string_view line) {
             if (keep(line)) {
                 list.emplace_back(line);
             }
-        }
+        });
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }
@@ -73,7 +82,12 @@ EInOutError::EInOutError(const std::string& message, int errorCode)
     : std::runtime_error(message), errorCode_(errorCode) {}
 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
-    LoadLines(file, list, [key](std::string_view line) { return FieldOneIs(line, key); });
+    // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,
+    // so that it fails as any load does.
+    const bool keyCanMatch = key.find(',') == std::string_view::npos;
+    LoadLines(file, list, [key, keyCanMatch](std::string_view line) {
+        return keyCanMatch && FieldOneIs(line, key);
+    });
 }
 
 void LoadAllLines(const std::string& file, LineList& list) {

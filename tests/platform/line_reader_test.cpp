@@ -19,10 +19,7 @@ std::vector<std::string> ReadAll(const std::string& path,
                                  std::size_t blockSize = LineReader::kDefaultBlockSize) {
     LineReader reader(path, blockSize);
     std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.Next(line)) {
-        lines.emplace_back(line);
-    }
+    reader.ForEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
