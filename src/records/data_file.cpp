@@ -45,8 +45,8 @@ std::string MessageFor(const std::string& file, int error) {
     throw EInOutError(MessageFor(file, error), error);
 }
 
-// For a key without a comma: field 1, the text before the first comma or the whole line, is the
-// key. This runs for every line of the file, so the byte after the key is looked at first, which
+// Whether field 1, the text before the first comma or the whole line, is key, which holds no
+// comma. This runs for every line of the file, so the byte after the key is looked at first, which
 // tells most lines apart, and the key's few bytes are compared in a loop rather than by a call.
 bool FieldOneIs(std::string_view line, std::string_view key) {
     if (line.size() > key.size() ? line[key.size()] != ',' : line.size() != key.size()) {
