@@ -1,13 +1,12 @@
 #include "platform/replace_file.h"
 
+#include "support/limits.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -17,17 +16,10 @@ namespace kanadex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderEntries;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 mode_t PermissionBits(const std::string& path) {
     struct stat status {};
@@ -61,7 +53,7 @@ TEST(ReplaceFileTest, ReplacesTheContentAndLeavesNoOtherFile) {
     EXPECT_EQ(ReadBytes(path), "new");
     ReplaceFileAtomically(path, "");
     EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"data.txt"});
+    EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"data.txt"});
 }
 
 TEST(ReplaceFileTest, KeepsTheOldPermissionsAndGivesANewFileTheUmasksOnes) {
@@ -98,8 +90,9 @@ TEST(ReplaceFileTest, WritesThroughLinksAndKeepsThemLinks) {
     EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
     EXPECT_TRUE(fs::is_symlink(dir.File("real/relative.txt")));
     EXPECT_TRUE(fs::is_symlink(dir.File("dangling.txt")));
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"real", "link.txt", "dangling.txt"}));
-    EXPECT_EQ(Entries(dir.File("real")),
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{"real", "link.txt", "dangling.txt"}));
+    EXPECT_EQ(FolderEntries(dir.File("real")),
               (std::set<std::string>{"data.txt", "relative.txt", "missing.txt"}));
 }
 
@@ -124,38 +117,17 @@ TEST(ReplaceFileTest, RefusesWithTheErrnoOfTheCauseAndChangesNothing) {
     fs::create_directory(dir.File("folder"));
     fs::create_symlink("loop-b", dir.File("loop-a"));
     fs::create_symlink("loop-a", dir.File("loop-b"));
-    const std::set<std::string> before = Entries(dir.path());
+    const std::set<std::string> before = FolderEntries(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ErrnoOfReplace(dir.File(c.path), "new"), c.error);
-        EXPECT_EQ(Entries(dir.path()), before);
+        EXPECT_EQ(FolderEntries(dir.path()), before);
     }
     EXPECT_EQ(ReadBytes(dir.File("read-only.txt")), "kept");
     EXPECT_EQ(PermissionBits(dir.File("read-only.txt")), 0444u);
     EXPECT_TRUE(fs::is_empty(dir.File("folder")));
     EXPECT_EQ(ErrnoOfReplace("", "new"), ENOENT);
 }
-
-// Lowers the largest file size a write may reach; writing past it then fails with EFBIG
-// instead of the signal that would end the process.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
 
 TEST(ReplaceFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     TempDir dir;
@@ -164,12 +136,12 @@ TEST(ReplaceFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     WriteBytes(path, old);
     int error = 0;
     {
-        const ScopedFileSizeLimit limit(4096);
+        const test::ScopedFileSizeLimit limit(4096);
         error = ErrnoOfReplace(path, std::string(10000, 'n'));
     }
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"data.txt"});
+    EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"data.txt"});
 }
 
 }  // namespace

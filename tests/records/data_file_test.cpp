@@ -1,5 +1,6 @@
 #include "records/data_file.h"
 
+#include "support/limits.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -19,6 +19,7 @@ namespace kanadex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderEntries;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -54,29 +55,6 @@ Failure FailureOf(const std::function<void()>& operation) {
     }
     return {"(no error)", 0};
 }
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-class ScopedLimit {
-public:
-    ScopedLimit(int resource, rlim_t soft) : resource_(resource) {
-        ::getrlimit(resource_, &old_);
-        rlimit lowered = old_;
-        lowered.rlim_cur = soft;
-        EXPECT_EQ(::setrlimit(resource_, &lowered), 0);
-    }
-    ~ScopedLimit() { ::setrlimit(resource_, &old_); }
-
-private:
-    int resource_;
-    rlimit old_{};
-};
 
 class DataFileTest : public testing::Test {
 protected:
@@ -225,7 +203,7 @@ TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
     WriteBytes(dir_.File("read-only.txt"), "kept\r\n");
     ASSERT_EQ(::chmod(dir_.File("read-only.txt").c_str(), 0444), 0);
     fs::create_directory(dir_.File("folder"));
-    const std::set<std::string> before = Entries(dir_.path());
+    const std::set<std::string> before = FolderEntries(dir_.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.operation == Operation::kLoad ? ", load" : ", save"));
         LineList lines{"left from before"};
@@ -240,7 +218,7 @@ TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
         EXPECT_EQ(failure.error, c.error);
         EXPECT_EQ(lines,
                   c.operation == Operation::kLoad ? LineList{} : LineList{"left from before"});
-        EXPECT_EQ(Entries(dir_.path()), before);
+        EXPECT_EQ(FolderEntries(dir_.path()), before);
     }
     EXPECT_EQ(ReadBytes(dir_.File("read-only.txt")), "kept\r\n");
     LineList lines;
@@ -257,7 +235,7 @@ TEST_F(DataFileTest, TooManyOpenFilesFailsLoadAndSave) {
     Failure load;
     Failure save;
     {
-        const ScopedLimit limit(RLIMIT_NOFILE, static_cast<rlim_t>(lowestFree));
+        const test::ScopedLimit limit(RLIMIT_NOFILE, static_cast<rlim_t>(lowestFree));
         LineList lines;
         load = FailureOf([&] { LoadAllLines(path_, lines); });
         save = FailureOf([&] { SaveAllLines(path_, {"new"}); });
@@ -274,17 +252,14 @@ TEST_F(DataFileTest, FailedSaveLeavesTheOldFileWhole) {
     WriteBytes(path_, old);
     const LineList lines(1000, kA + ",a new line longer than the old file");
     Failure failure;
-    // Writing past the limit fails with EFBIG instead of ending the process by a signal.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     {
-        const ScopedLimit limit(RLIMIT_FSIZE, 4096);
+        const test::ScopedFileSizeLimit limit(4096);
         failure = FailureOf([&] { SaveAllLines(path_, lines); });
     }
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(failure.message, "I/O エラー (27)");
     EXPECT_EQ(failure.error, EFBIG);
     EXPECT_EQ(ReadBytes(path_), old);
-    EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"data.txt"});
+    EXPECT_EQ(FolderEntries(dir_.path()), std::set<std::string>{"data.txt"});
 }
 
 TEST_F(DataFileTest, SaveCreatesAMissingFileAndWritesThroughALink) {

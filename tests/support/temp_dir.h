@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,8 @@ private:
 // Whole-file helpers for fixtures; they fail the test on error.
 void WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
+
+// The names of what a folder holds, to show that nothing was left behind.
+std::set<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace kanadex::test
