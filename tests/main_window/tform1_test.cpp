@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, ChangeOfTabReturnsToTheFirstColumnAndName) {
 TEST_F(MainWindowTest, KeyboardSelectionInTheNameListShowsTheRecordAndSetsTheHint) {
     WriteData("tel.csv", {"1,First,f1,f2,f3,f4,fm", "1,Second,s1,s2,s3,s4,sm"});
     auto form = Open();
-    EXPECT_EQ(HintOf(form->ListBox1), QStringLiteral("First"));
+    EXPECT_EQ(HintOf(form->ListBox1->viewport()), QStringLiteral("First"));
     EXPECT_EQ(HintOf(form->Edit1), QStringLiteral("f1"));
 
     form->ListBox1->setFocus();
@@ -223,13 +223,13 @@ TEST_F(MainWindowTest, KeyboardSelectionInTheNameListShowsTheRecordAndSetsTheHin
     EXPECT_EQ(SelIndex, 1);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("s1"));
     EXPECT_EQ(form->Edit4->text(), QStringLiteral("s4"));
-    EXPECT_EQ(HintOf(form->ListBox1), QStringLiteral("Second"));
+    EXPECT_EQ(HintOf(form->ListBox1->viewport()), QStringLiteral("Second"));
     EXPECT_EQ(HintOf(form->Edit2), QStringLiteral("s2"));
     EXPECT_EQ(HintOf(form->Memo1->viewport()), QStringLiteral("sm\r\n"));
 
     // A change of tab keeps the hint of the name last chosen.
     ClickTab(*form, 11);
-    EXPECT_EQ(HintOf(form->ListBox1), QStringLiteral("Second"));
+    EXPECT_EQ(HintOf(form->ListBox1->viewport()), QStringLiteral("Second"));
 }
 
 TEST_F(MainWindowTest, EmptyDetailFieldsShowTheWindowHint) {
