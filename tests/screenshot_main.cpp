@@ -1,5 +1,6 @@
 // Renders the main window with the sample data into a PNG for the README.
 #include "app/startup.h"
+#include "main_window/multi_row_tab_strip.h"
 #include "main_window/tform1.h"
 #include "settings/rw_ini.h"
 #include "support/temp_dir.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     kanadex::SetSettingsLocation({dir.File("kanadex.INI"), dir.path() + "/"});
 
     kanadex::TForm1 form;
+    // The first kana row, so that the picture shows the column buttons too.
+    form.TabControl1->setCurrentIndex(0);
+    form.TabControl1Change();
     form.show();
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
