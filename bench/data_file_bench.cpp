@@ -160,5 +160,3 @@ BENCHMARK(BM_LoadAllLines)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMilli
 
 }  // namespace
 }  // namespace kanadex
-
-BENCHMARK_MAIN();
