@@ -15,11 +15,6 @@ void BytesLabel::setBytes(std::string bytes) {
     resize(sizeHint().width(), height());
 }
 
-void BytesButton::setBytes(std::string bytes) {
-    bytes_ = std::move(bytes);
-    setText(ShownText(bytes_));
-}
-
 void BytesLineEdit::setBytes(std::string bytes) {
     bytes_ = std::move(bytes);
     setText(ShownText(bytes_));

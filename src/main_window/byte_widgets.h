@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include <string>
 #include <vector>
@@ -19,16 +18,6 @@ namespace kanadex {
 class BytesLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    void setBytes(std::string bytes);
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
-class BytesButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
     void setBytes(std::string bytes);
     const std::string& bytes() const { return bytes_; }
 

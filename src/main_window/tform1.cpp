@@ -124,7 +124,7 @@ void TForm1::TabControl1Change() {
     const auto buttons = ColumnButtonsFor(TabNo, CustomTabs);
     for (int k = 0; k < kColumnCount; ++k) {
         if (buttons[k].caption) {
-            ColumnButtons()[k]->setBytes(*buttons[k].caption);
+            ColumnButtons()[k]->setText(ShownText(*buttons[k].caption));
         }
         ColumnButtons()[k]->setVisible(buttons[k].visible);
     }
@@ -227,7 +227,7 @@ void TForm1::SetTabCaption(int index, std::string caption) {
     TabControl1->setTabText(index, ShownText(tabCaptions_[index]));
 }
 
-std::array<BytesButton*, 5> TForm1::ColumnButtons() const {
+std::array<QPushButton*, 5> TForm1::ColumnButtons() const {
     return {Button1, Button2, Button3, Button4, Button5};
 }
 

@@ -4,6 +4,7 @@
 #include "records/data_file.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -53,11 +54,11 @@ public:
     const std::string& TabCaption(int index) const { return tabCaptions_.at(index); }
 
     MultiRowTabStrip* TabControl1;
-    BytesButton* Button1;
-    BytesButton* Button2;
-    BytesButton* Button3;
-    BytesButton* Button4;
-    BytesButton* Button5;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button5;
     NameList* ListBox1;
     BytesLabel* Label1;
     BytesLineEdit* Edit1;
@@ -97,7 +98,7 @@ private:
     void SetTabCaption(int index, std::string caption);
     void ColumnClick(int column);
     void ChooseDataSet(int number);
-    std::array<BytesButton*, 5> ColumnButtons() const;
+    std::array<QPushButton*, 5> ColumnButtons() const;
     std::array<BytesLabel*, 5> Labels() const;
     std::array<BytesLineEdit*, 4> Edits() const;
 

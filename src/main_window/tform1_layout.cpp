@@ -56,6 +56,14 @@ BytesLabel* MakeLabel(QWidget* parent, int left, int top, std::string designText
     return label;
 }
 
+// Captioned with its column number until a kana row gives it a syllable.
+QPushButton* MakeColumnButton(QWidget* tabStrip, int column) {
+    auto* button =
+        Place(new QPushButton(QString::number(column), tabStrip), 8 + 40 * column, 56, 25, 17);
+    SetBold(button, Qt::black);
+    return button;
+}
+
 BytesLineEdit* MakeDetailField(QWidget* parent, int top, const char* designText) {
     auto* edit = Place(new BytesLineEdit(parent), 136, top, 105, 20);
     edit->setReadOnly(true);
@@ -87,12 +95,11 @@ void TForm1::BuildControls() {
     }
     TabControl1->setCurrentIndex(0);
 
-    const std::array<BytesButton**, 5> columns = {&Button1, &Button2, &Button3, &Button4, &Button5};
-    for (int k = 0; k < 5; ++k) {
-        *columns[k] = Place(new BytesButton(TabControl1), 8 + 40 * k, 56, 25, 17);
-        SetBold(*columns[k], Qt::black);
-        (*columns[k])->setBytes(std::to_string(k));
-    }
+    Button1 = MakeColumnButton(TabControl1, 0);
+    Button2 = MakeColumnButton(TabControl1, 1);
+    Button3 = MakeColumnButton(TabControl1, 2);
+    Button4 = MakeColumnButton(TabControl1, 3);
+    Button5 = MakeColumnButton(TabControl1, 4);
     Button1->setToolTip(QStringLiteral("５０音検索"));
 
     ListBox1 = Place(new NameList(this), 0, 82, 105, 110);
