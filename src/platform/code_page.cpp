@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kanadex {
@@ -15,9 +16,14 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-// ICU's "windows-932" is Microsoft's table: 0x5C is the backslash, 0x8160 is U+FF5E, and the NEC
-// and IBM extensions decode. Its own substitution for a bad single byte is U+001A, which would
-// look like text; every bad sequence comes out as U+FFFD instead.
+void ThrowOnFailure(UErrorCode error) {
+    if (U_FAILURE(error)) {
+        throw std::runtime_error(std::string("code page conversion failed: ") + u_errorName(error));
+    }
+}
+
+// ICU's own substitution for a bad single byte is U+001A, which would look like text; every bad
+// sequence comes out as U+FFFD instead.
 void SubstituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
                                     int32_t, UConverterCallbackReason reason, UErrorCode* error) {
     if (reason > UCNV_IRREGULAR) {
@@ -40,71 +46,167 @@ void RecordUnmappable(const void* context, UConverterFromUnicodeArgs*, const UCh
     *error = U_ZERO_ERROR;
 }
 
-Converter OpenCp932() {
-    UErrorCode error = U_ZERO_ERROR;
-    Converter converter(ucnv_open("windows-932", &error));
-    if (U_FAILURE(error)) {
-        throw std::runtime_error(std::string("ICU has no windows-932 converter: ") +
-                                 u_errorName(error));
-    }
-    return converter;
+// Opening a converter costs more than converting a name, so each thread keeps one. ICU's
+// "windows-932" decodes the NEC and IBM extensions and 0x5C as the backslash, as Microsoft's
+// table does, but it is IBM's table for the bytes below 0x80 (0x1A, 0x1C and 0x7F trade places):
+// those bytes never reach it.
+UConverter* Cp932Converter() {
+    thread_local const Converter converter = [] {
+        UErrorCode error = U_ZERO_ERROR;
+        Converter opened(ucnv_open("windows-932", &error));
+        if (U_FAILURE(error)) {
+            throw std::runtime_error(std::string("ICU has no windows-932 converter: ") +
+                                     u_errorName(error));
+        }
+        ucnv_setToUCallBack(opened.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
+                            &error);
+        ThrowOnFailure(error);
+        return opened;
+    }();
+    return converter.get();
 }
 
-void ThrowOnFailure(UErrorCode error) {
-    if (U_FAILURE(error)) {
-        throw std::runtime_error(std::string("code page conversion failed: ") + u_errorName(error));
+bool IsTrailByte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
+// A run of bytes from 0x80 up, with the second bytes of its double-byte characters, which may lie
+// below 0x80.
+void DecodeRun(std::string_view run, std::u16string& text) {
+    const std::size_t start = text.size();
+    // One CP932 byte never gives more than one UTF-16 unit.
+    text.resize(start + run.size());
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t length =
+        ucnv_toUChars(Cp932Converter(), text.data() + start, static_cast<int32_t>(run.size()),
+                      run.data(), static_cast<int32_t>(run.size()), &error);
+    ThrowOnFailure(error);
+    text.resize(start + static_cast<std::size_t>(length));
+}
+
+void EncodeRun(std::u16string_view run, Cp932Encoding& result) {
+    UConverter* converter = Cp932Converter();
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter, RecordUnmappable, &result.unmappable, nullptr, nullptr,
+                          &error);
+    ThrowOnFailure(error);
+    const std::size_t start = result.bytes.size();
+    // A UTF-16 unit gives at most two CP932 bytes.
+    result.bytes.resize(start + run.size() * 2);
+    const int32_t length = ucnv_fromUChars(
+        converter, result.bytes.data() + start, static_cast<int32_t>(run.size() * 2),
+        reinterpret_cast<const UChar*>(run.data()), static_cast<int32_t>(run.size()), &error);
+    ThrowOnFailure(error);
+    result.bytes.resize(start + static_cast<std::size_t>(length));
+}
+
+// The codes Windows stores for the JIS forms that Linux input methods type.
+std::optional<std::string_view> WindowsCodeForTyped(char16_t character) {
+    switch (character) {
+        case u'\u301c':  // 〜
+            return "\x81\x60";
+        case u'\u2016':  // ‖
+            return "\x81\x61";
+        case u'\u2212':  // −
+            return "\x81\x7c";
+        case u'\u00a2':  // ¢
+            return "\x81\x91";
+        case u'\u00a3':  // £
+            return "\x81\x92";
+        case u'\u00ac':  // ¬
+            return "\x81\xca";
+        case u'\u2014':  // —
+            return "\x81\x5c";
     }
+    return std::nullopt;
+}
+
+Cp932Encoding Encode(std::u16string_view text, bool typed) {
+    Cp932Encoding result;
+    result.bytes.reserve(text.size() * 2);
+    const auto passesThrough = [typed](char16_t c) {
+        return c < 0x80 || (typed && WindowsCodeForTyped(c));
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            result.bytes.push_back(static_cast<char>(c));
+            ++i;
+        } else if (const auto code = typed ? WindowsCodeForTyped(c) : std::nullopt) {
+            result.bytes += *code;
+            ++i;
+        } else {
+            const std::size_t start = i;
+            while (i < text.size() && !passesThrough(text[i])) {
+                ++i;
+            }
+            EncodeRun(text.substr(start, i - start), result);
+        }
+    }
+    return result;
 }
 
 }  // namespace
 
+bool IsCp932LeadByte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+std::u16string Cp932ToUtf16(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (IsAscii(bytes[i])) {
+            text.push_back(static_cast<char16_t>(bytes[i]));
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < bytes.size() && !IsAscii(bytes[i])) {
+            const bool pair =
+                IsCp932LeadByte(bytes[i]) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1]);
+            i += pair ? 2 : 1;
+        }
+        DecodeRun(bytes.substr(start, i - start), text);
+    }
+    return text;
+}
+
 std::string Cp932ToUtf8(std::string_view bytes) {
-    Converter converter = OpenCp932();
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
-                        &error);
-    ThrowOnFailure(error);
-
-    // One CP932 byte never gives more than one UTF-16 unit.
-    std::u16string utf16(bytes.size(), u'\0');
-    const int32_t utf16Length =
-        ucnv_toUChars(converter.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
-                      bytes.data(), static_cast<int32_t>(bytes.size()), &error);
-    ThrowOnFailure(error);
-
+    const std::u16string utf16 = Cp932ToUtf16(bytes);
     // A UTF-16 unit gives at most three UTF-8 bytes.
-    std::string utf8(static_cast<std::size_t>(utf16Length) * 3, '\0');
+    std::string utf8(utf16.size() * 3, '\0');
     int32_t utf8Length = 0;
-    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length, utf16.data(),
-                utf16Length, &error);
+    UErrorCode error = U_ZERO_ERROR;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length,
+                reinterpret_cast<const UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
+                &error);
     ThrowOnFailure(error);
     utf8.resize(static_cast<std::size_t>(utf8Length));
     return utf8;
 }
 
+Cp932Encoding Utf16ToCp932(std::u16string_view text) { return Encode(text, false); }
+
 Cp932Encoding Utf8ToCp932(std::string_view utf8) {
-    // Invalid UTF-8 becomes U+FFFD here, which CP932 cannot hold, so it is reported below.
-    UErrorCode error = U_ZERO_ERROR;
+    // Invalid UTF-8 becomes U+FFFD here, which CP932 cannot hold, so it is reported.
     std::u16string utf16(utf8.size(), u'\0');
     int32_t utf16Length = 0;
-    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16Length,
-                         utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &error);
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
+                         &utf16Length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD,
+                         nullptr, &error);
     ThrowOnFailure(error);
-
-    Cp932Encoding result;
-    Converter converter = OpenCp932();
-    ucnv_setFromUCallBack(converter.get(), RecordUnmappable, &result.unmappable, nullptr, nullptr,
-                          &error);
-    ThrowOnFailure(error);
-
-    // A UTF-16 unit gives at most two CP932 bytes.
-    result.bytes.resize(static_cast<std::size_t>(utf16Length) * 2);
-    const int32_t length = ucnv_fromUChars(converter.get(), result.bytes.data(),
-                                           static_cast<int32_t>(result.bytes.size()), utf16.data(),
-                                           utf16Length, &error);
-    ThrowOnFailure(error);
-    result.bytes.resize(static_cast<std::size_t>(length));
-    return result;
+    utf16.resize(static_cast<std::size_t>(utf16Length));
+    return Encode(utf16, false);
 }
+
+Cp932Encoding TypedTextToCp932(std::u16string_view text) { return Encode(text, true); }
 
 }  // namespace kanadex

@@ -9,7 +9,10 @@ namespace kanadex {
 // Shift-JIS as Microsoft's code page 932 maps it. Decoding is for showing only: several CP932
 // codes share one Unicode character, so stored bytes are never recomputed from shown text.
 
+bool IsCp932LeadByte(char byte);
+
 // Invalid bytes come out as U+FFFD.
+std::u16string Cp932ToUtf16(std::string_view bytes);
 std::string Cp932ToUtf8(std::string_view bytes);
 
 struct Cp932Encoding {
@@ -17,7 +20,14 @@ struct Cp932Encoding {
     std::vector<char32_t> unmappable;  // each character CP932 cannot hold, in text order
 };
 
-// Text that a person typed (UTF-8). Nothing is substituted: check unmappable before using bytes.
+// Nothing is substituted: check unmappable before using bytes. Paths go through these, since a
+// file name must name the same file after a round trip.
+Cp932Encoding Utf16ToCp932(std::u16string_view text);
 Cp932Encoding Utf8ToCp932(std::string_view utf8);
+
+// Text a person typed. Input methods and web pages on Linux give the JIS forms of a few
+// characters (〜 U+301C, ‖, −, ¢, £, ¬, —) where Windows gives the code page's own; these are
+// stored as the codes Windows stores for them. Nothing else is substituted.
+Cp932Encoding TypedTextToCp932(std::u16string_view text);
 
 }  // namespace kanadex

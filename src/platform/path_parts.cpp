@@ -25,11 +25,6 @@ Marks FindMarks(std::string_view path) {
 
 }  // namespace
 
-bool IsCp932LeadByte(char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 std::string FolderPart(std::string_view path) {
     return std::string(path.substr(0, FindMarks(path).fileNameStart));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,6 @@ namespace kanadex {
 // are taken apart by whole characters: a byte after a lead byte belongs to that character, so
 // the second byte of "表" (0x95 0x5C) or of "ゾ" (0x83 0x5D) is never read as a character of its
 // own.
-
-bool IsCp932LeadByte(char byte);
 
 // Up to and including the last "/"; empty when there is none.
 std::string FolderPart(std::string_view path);

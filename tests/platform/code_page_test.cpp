@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,92 @@ TEST(CodePageTest, InvalidUtf8IsReportedAsUnmappable) {
         "b");
     EXPECT_EQ(encoded.bytes, "ab");
     EXPECT_EQ(encoded.unmappable, std::vector<char32_t>{U'\ufffd'});
+}
+
+// glibc's CP932 is Microsoft's table; a sequence it refuses must show as U+FFFD.
+class ReferenceTable {
+public:
+    ReferenceTable() : cd_(iconv_open("UTF-16LE", "CP932")) {}
+    ~ReferenceTable() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd_);
+        }
+    }
+    bool available() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Nothing when the table has no character for the bytes.
+    std::optional<std::u16string> Decode(std::string bytes) const {
+        char16_t out[8];
+        char* in = bytes.data();
+        std::size_t inLeft = bytes.size();
+        char* outPos = reinterpret_cast<char*>(out);
+        std::size_t outLeft = sizeof out;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &in, &inLeft, &outPos, &outLeft) == static_cast<std::size_t>(-1)) {
+            return std::nullopt;
+        }
+        return std::u16string(out, (sizeof out - outLeft) / 2);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+TEST(CodePageTest, EveryByteAndPairDecodesAsMicrosoftsTable) {
+    const ReferenceTable reference;
+    ASSERT_TRUE(reference.available()) << "glibc has no CP932 table";
+    const auto check = [&](const std::string& bytes) {
+        const std::u16string decoded = Cp932ToUtf16(bytes);
+        if (const auto expected = reference.Decode(bytes)) {
+            EXPECT_EQ(decoded, *expected) << testing::PrintToString(bytes);
+        } else {
+            ASSERT_FALSE(decoded.empty());
+            EXPECT_EQ(decoded.front(), u'\ufffd') << testing::PrintToString(bytes);
+        }
+    };
+    for (int b = 0; b < 0x100; ++b) {
+        check(std::string(1, static_cast<char>(b)));
+    }
+    for (int lead = 0x81; lead <= 0xfc; ++lead) {
+        for (int trail = 0x40; trail <= 0xfc; ++trail) {
+            if (IsCp932LeadByte(static_cast<char>(lead))) {
+                check({static_cast<char>(lead), static_cast<char>(trail)});
+            }
+        }
+    }
+}
+
+TEST(CodePageTest, ControlCodesKeepTheirValuesBothWays) {
+    for (const char byte : {'\x1a', '\x1c', '\x7f', '\t', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(byte));
+        const std::string bytes(1, byte);
+        EXPECT_EQ(Cp932ToUtf16(bytes), std::u16string(1, static_cast<char16_t>(byte)));
+        EXPECT_EQ(Utf16ToCp932(std::u16string(1, static_cast<char16_t>(byte))).bytes, bytes);
+    }
+}
+
+// Typed text takes Windows' codes for the JIS forms; paths never do, since the stored code would
+// decode to another character and so name another file.
+TEST(CodePageTest, TypedJisFormsTakeWindowsCodes) {
+    constexpr struct {
+        char16_t typed;
+        const char* stored;
+    } kCases[] = {
+        {u'\u301c', "\x81\x60"}, {u'\u2016', "\x81\x61"}, {u'\u2212', "\x81\x7c"},
+        {u'\u00a2', "\x81\x91"}, {u'\u00a3', "\x81\x92"}, {u'\u00ac', "\x81\xca"},
+        {u'\u2014', "\x81\x5c"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.typed));
+        const std::u16string text = std::u16string(u"a") + c.typed + u"\u8868";
+        const Cp932Encoding typed = TypedTextToCp932(text);
+        EXPECT_EQ(typed.bytes, std::string("a") + c.stored + "\x95\x5c");
+        EXPECT_TRUE(typed.unmappable.empty());
+        EXPECT_EQ(Utf16ToCp932(text).unmappable, std::vector<char32_t>{c.typed});
+    }
+    const Cp932Encoding others = TypedTextToCp932(u"\u00a5\u203e\U0001f600");
+    EXPECT_EQ(others.bytes, "");
+    EXPECT_EQ(others.unmappable, (std::vector<char32_t>{U'\u00a5', U'\u203e', U'\U0001f600'}));
 }
 
 }  // namespace
