@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "ui/window_look.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    kanadex::SetUpApplication(app);
+    kanadex::SetUpWindowLook(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

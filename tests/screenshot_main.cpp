@@ -1,5 +1,5 @@
 // Renders the main window with the sample data into a PNG for the README.
-#include "app/startup.h"
+#include "ui/window_look.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/tform1.h"
 #include "settings/rw_ini.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    kanadex::SetUpApplication(app);
+    kanadex::SetUpWindowLook(app);
 
     kanadex::test::TempDir dir;
     for (const char* sample : {"tel.csv", "train.csv"}) {

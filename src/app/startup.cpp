@@ -1,10 +1,8 @@
 #include "app/startup.h"
 
-#include <QFont>
+#include "ui/window_look.h"
+
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QStyleFactory>
-#include <QTranslator>
 
 static void LoadResources() { Q_INIT_RESOURCE(kanadex); }
 
@@ -12,18 +10,7 @@ namespace kanadex {
 
 void SetUpApplication(QApplication& app) {
     LoadResources();
-    // Only the name: a display name would be appended to every window title.
-    QApplication::setApplicationName(QStringLiteral("Kanadex"));
-    // The classic flat style fits the window's fixed small metrics on every desktop.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    // Debian maps the window font's name to nothing useful; these faces have its metrics.
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    }
+    SetUpWindowLook(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kanadex.xpm")));
 }
 

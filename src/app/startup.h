@@ -4,8 +4,7 @@
 
 namespace kanadex {
 
-// The application as every window expects it: its name (the error box's caption), the widget
-// style, the window font, Qt's Japanese texts and the icon.
+// The application as every window expects it, with the program's icon.
 void SetUpApplication(QApplication& app);
 
 // The main window's first state for a start-up show command.

@@ -1,6 +1,6 @@
 #include "main_window/byte_widgets.h"
 
-#include "main_window/cp932_text.h"
+#include "ui/cp932_text.h"
 
 #include <QSignalBlocker>
 #include <QStringList>

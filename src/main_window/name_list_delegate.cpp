@@ -1,5 +1,7 @@
 #include "main_window/name_list_delegate.h"
 
+#include "ui/window_look.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -11,7 +13,6 @@ namespace {
 
 constexpr int kRowHeight = 12;
 constexpr int kTextIndent = 2;
-const QColor kNavy(0, 0, 128);
 
 }  // namespace
 

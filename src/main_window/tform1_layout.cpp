@@ -1,9 +1,10 @@
 #include "main_window/tform1.h"
 
-#include "main_window/cp932_text.h"
+#include "ui/cp932_text.h"
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/name_list_delegate.h"
+#include "ui/window_look.h"
 
 #include <QFont>
 #include <QPalette>
@@ -14,14 +15,7 @@ namespace kanadex {
 
 namespace {
 
-const QColor kNavy(0, 0, 128);
 const QString kWindowHint = QStringLiteral("右クリックにてメニュー");
-
-QFont FormFont() {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    return font;
-}
 
 void SetBold(QWidget* widget, const QColor& color) {
     QFont font = widget->font();
@@ -75,7 +69,7 @@ BytesLineEdit* MakeDetailField(QWidget* parent, int top, const char* designText)
 }  // namespace
 
 void TForm1::BuildControls() {
-    setFont(FormFont());
+    setFont(WindowFont());
     setFixedSize(242, 266);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -1,11 +1,7 @@
-#include "app/error_box.h"
 #include "app/startup.h"
 #include "platform/show_command.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace kanadex {
 namespace {
@@ -24,41 +20,6 @@ TEST(Startup, ShowCommandGivesTheFirstWindowState) {
         EXPECT_EQ(FirstWindowState(c.command), c.state) << c.command;
     }
     EXPECT_EQ(StartupShowCommand(), 10);
-}
-
-TEST(ErrorBox, AddsAPeriodOnlyAfterACharacterThatSortsAfterIt) {
-    const struct {
-        const char* message;
-        const char* shown;
-    } cases[] = {
-        {"ファイルが見つかりません", "ファイルが見つかりません."},
-        {"I/O エラー (5)", "I/O エラー (5)"},
-        {"Done.", "Done."},
-        {"Stop!", "Stop!"},
-        {"abc", "abc."},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ErrorBoxText(c.message), QString::fromUtf8(c.shown)) << c.message;
-    }
-}
-
-TEST(ErrorBox, GuardShowsErrorsEndsTheHandlerAndStaysSilentOnAbort) {
-    QStringList shown;
-    SetErrorBoxHandler([&shown](const QString& text) { shown << text; });
-    int steps = 0;
-
-    EXPECT_TRUE(Guarded([&] { ++steps; }));
-    EXPECT_FALSE(Guarded([&] {
-        ++steps;
-        throw std::runtime_error("ファイルが見つかりません");
-        ++steps;
-    }));
-    EXPECT_FALSE(Guarded([] { throw EAbort(); }));
-    SetErrorBoxHandler({});
-
-    EXPECT_EQ(steps, 2);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("ファイルが見つかりません.")});
 }
 
 }  // namespace

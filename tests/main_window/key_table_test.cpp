@@ -1,6 +1,6 @@
 #include "main_window/key_table.h"
 
-#include "main_window/cp932_text.h"
+#include "ui/cp932_text.h"
 
 #include <gtest/gtest.h>
 

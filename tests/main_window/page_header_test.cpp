@@ -1,6 +1,6 @@
 #include "main_window/page_header.h"
 
-#include "main_window/cp932_text.h"
+#include "ui/cp932_text.h"
 
 #include <gtest/gtest.h>
 

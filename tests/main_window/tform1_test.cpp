@@ -1,7 +1,7 @@
 #include "main_window/tform1.h"
 
-#include "app/error_box.h"
-#include "main_window/cp932_text.h"
+#include "ui/error_box.h"
+#include "ui/cp932_text.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
 #include "records/record_line.h"

@@ -1,4 +1,4 @@
-#include "main_window/cp932_text.h"
+#include "ui/cp932_text.h"
 
 #include "platform/code_page.h"
 

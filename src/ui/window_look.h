@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+
+namespace kanadex {
+
+// The colours the windows draw with.
+inline const QColor kNavy(0, 0, 128);
+
+// The windows' font: a proportional Japanese Gothic face, 12 pixels high.
+QFont WindowFont();
+
+// The application as every window expects it: its name (the error box's caption), the widget
+// style, the window font and Qt's Japanese texts.
+void SetUpWindowLook(QApplication& app);
+
+}  // namespace kanadex
