@@ -1,3 +1,87 @@
+// The benchmarks run each operation beside its floor, the cheapest way the machine can do the
+// same work, interleaved and repeated, and end with one line per operation and size:
+// "RATIO <operation> <size> <measured/floor> <target>".
+#include "corpus.h"
+#include "ratios.h"
+
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+// Keeps the median time of every benchmark and size while the console shows the runs.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+                medians_[{run.run_name.function_name, run.run_name.args}] =
+                    run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const {
+        for (const kanadex::bench::Ratio& ratio : kanadex::bench::kRatios) {
+            for (const auto& [name, measured] : medians_) {
+                if (name.first != ratio.measured) {
+                    continue;
+                }
+                const auto floor = medians_.find({std::string(ratio.floor), name.second});
+                if (floor == medians_.end() || floor->second <= 0) {
+                    continue;
+                }
+                std::printf("RATIO %s %s %.2f %.1f\n", ratio.operation.data(),
+                            kanadex::bench::SizeLabel(std::stoul(name.second)).c_str(),
+                            measured / floor->second, ratio.target);
+            }
+        }
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, double> medians_;
+};
+
+bool HasFlag(int argc, char** argv, std::string_view flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with(flag)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Other work on the machine slows a run now and then: medians of interleaved repetitions
+    // keep the ratios steady.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    if (!HasFlag(argc, argv, "--benchmark_repetitions")) {
+        args.insert(args.begin() + 1,
+                    {repetitions.data(), interleaving.data(), aggregatesOnly.data()});
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
