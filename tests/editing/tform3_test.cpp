@@ -3,6 +3,7 @@
 #include "ui/error_box.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -283,6 +284,24 @@ TEST_F(EditDialogTest, JisFormsThatInputMethodsTypeAreStoredAsTheirWindowsCodes)
     const auto typed = PressOk(*dialog);
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->name, "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c");
+}
+
+TEST_F(EditDialogTest, FieldsAndMemoTakeTextFromTheInputMethod) {
+    auto dialog = Open(Content(1));
+    for (QWidget* field :
+         {static_cast<QWidget*>(dialog->Edit0), static_cast<QWidget*>(dialog->Memo1)}) {
+        EXPECT_TRUE(field->testAttribute(Qt::WA_InputMethodEnabled));
+        field->setFocus();
+        QInputMethodEvent preedit(QStringLiteral("やまだ"), {});
+        QApplication::sendEvent(field, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("山田〜"));
+        QApplication::sendEvent(field, &commit);
+    }
+    const auto typed = PressOk(*dialog);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->name, "\x8e\x52\x93\x63\x81\x60");
+    EXPECT_EQ(typed->memoLines, Lines{"\x8e\x52\x93\x63\x81\x60"});
 }
 
 }  // namespace
