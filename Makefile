@@ -15,6 +15,8 @@ bench: build
 screenshot: build
 	cmake --build $(BUILD) --target kanadex_screenshot
 	./$(BUILD)/tests/kanadex_screenshot docs/main-window.png
+	cmake --build $(BUILD) --target kanadex_dialog_screenshot
+	./$(BUILD)/tests/kanadex_dialog_screenshot docs/edit-dialog.png
 
 deps:
 	@scripts/install-deps

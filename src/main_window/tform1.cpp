@@ -39,13 +39,16 @@ void TForm1::WireEvents() {
     connect(ListBox1, &QListWidget::currentRowChanged, this,
             [this] { Guarded([this] { ListBox1Click(); }); });
     connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
-    const std::array<std::pair<QAction*, void (TForm1::*)()>, 4> dataSets = {{
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 7> menuEntries = {{
         {smnu0, &TForm1::smnu0Click},
         {smnu1, &TForm1::smnu1Click},
         {smnu2, &TForm1::smnu2Click},
         {smnu3, &TForm1::smnu3Click},
+        {mnuAdd, &TForm1::mnuAddClick},
+        {mnuEdit, &TForm1::mnuEditClick},
+        {mnuDelete, &TForm1::mnuDeleteClick},
     }};
-    for (const auto& [entry, click] : dataSets) {
+    for (const auto& [entry, click] : menuEntries) {
         connect(entry, &QAction::triggered, this,
                 [this, click = click] { Guarded([this, click] { (this->*click)(); }); });
     }

@@ -8,12 +8,16 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kanadex {
 
 class MultiRowTabStrip;
+
+// The edit dialog's mode, set by the record commands: 1 add, 2 edit, 3 delete; 0 before the first.
+extern std::int32_t EditMode;
 
 // The main window: the tab strip with its column buttons, the name list, the detail view, and
 // the two right-click menus.
@@ -43,6 +47,9 @@ public:
     void smnu1Click();
     void smnu2Click();
     void smnu3Click();
+    void mnuAddClick();
+    void mnuEditClick();
+    void mnuDeleteClick();
 
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;

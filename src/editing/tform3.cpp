@@ -1,0 +1,246 @@
+#include "editing/tform3.h"
+
+#include "platform/code_page.h"
+#include "ui/cp932_text.h"
+#include "ui/error_box.h"
+#include "ui/window_look.h"
+
+#include <QKeyEvent>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace kanadex {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, int left, int top) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // captions come from the data file
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->move(left, top);
+    return label;
+}
+
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->resize(label->sizeHint().width(), 12);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int top) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(72, top, 153, 20);
+    // No limit of the dialog's own: a longer stored value would be cut while it is shown.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(left, 224, 65, 25);
+    // Neither is the default button: Enter in a field must not close the dialog.
+    button->setAutoDefault(false);
+    return button;
+}
+
+std::string Encode(const QString& text, std::vector<char32_t>& unmappable) {
+    Cp932Encoding encoded = TypedTextToCp932(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    unmappable.insert(unmappable.end(), encoded.unmappable.begin(), encoded.unmappable.end());
+    return std::move(encoded.bytes);
+}
+
+// The memo's text for its lines, so that reading it back gives the same lines: a last line that
+// is empty needs a line break of its own. The memo of one empty line shows as an empty box,
+// since it makes the same memo field as no lines and a box that looks empty should be empty.
+QString MemoText(const std::vector<std::string>& lines) {
+    if (lines.size() == 1 && lines.front().empty()) {
+        return {};
+    }
+    QStringList shown;
+    for (const std::string& line : lines) {
+        shown << ShownText(line);
+    }
+    QString text = shown.join(u'\n');
+    if (!lines.empty() && lines.back().empty()) {
+        text += u'\n';
+    }
+    return text;
+}
+
+// The memo's lines are the pieces of its text between line breaks, without the last piece when
+// it is empty.
+std::vector<QString> MemoPieces(const QString& rawText) {
+    std::vector<QString> pieces;
+    QString piece;
+    for (QChar c : rawText) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            pieces.push_back(std::exchange(piece, {}));
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty()) {
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+}  // namespace
+
+TForm3::TForm3(RecordDialogContent content, QWidget* parent)
+    : QDialog(parent), content_(std::move(content)) {
+    BuildControls();
+    FormCreate();
+}
+
+void TForm3::BuildControls() {
+    setFont(WindowFont());
+    setFixedSize(231, 256);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("編集画面"));
+
+    LabelGuide = MakeLabel(this, 8, 8);
+    Label0 = MakeLabel(this, 8, 24);
+    SetLabelText(Label0, QStringLiteral("表示"));
+    Edit0 = MakeEdit(this, 24);
+    Label1 = MakeLabel(this, 8, 48);
+    Edit1 = MakeEdit(this, 48);
+    Label2 = MakeLabel(this, 8, 72);
+    Edit2 = MakeEdit(this, 72);
+    Label3 = MakeLabel(this, 8, 96);
+    Edit3 = MakeEdit(this, 96);
+    Label4 = MakeLabel(this, 8, 120);
+    Edit4 = MakeEdit(this, 120);
+    Label5 = MakeLabel(this, 8, 144);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(72, 144, 153, 73);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+
+    Button1 = MakeButton(this, QStringLiteral("OK"), 64);
+    Button2 = MakeButton(this, QStringLiteral("ｷｬﾝｾﾙ"), 160);
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    setTabOrder(Edit0, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Memo1);
+    Edit0->setFocus();
+}
+
+void TForm3::FormCreate() {
+    for (int i = 0; i < 5; ++i) {
+        SetLabelText(Labels()[i], content_.labels[i]);
+    }
+    static const std::array<QString, 3> kModeWords = {QStringLiteral("での追加モード"),
+                                                      QStringLiteral("での編集モード"),
+                                                      QStringLiteral("での削除モード")};
+    SetLabelText(LabelGuide, u'"' + content_.pageName + u'"' + kModeWords.at(content_.mode - 1));
+
+    Edit0->setText(ShownText(content_.name));
+    for (int i = 0; i < 4; ++i) {
+        Edits()[i + 1]->setText(ShownText(content_.details[i]));
+    }
+    for (int i = 0; i < 5; ++i) {
+        Edits()[i]->setCursorPosition(0);  // a long value shows from its start
+        filledEdits_[i] = Edits()[i]->text();
+    }
+    Memo1->setPlainText(MemoText(content_.memoLines));
+    filledMemo_ = Memo1->document()->toRawText();
+}
+
+void TForm3::reject() { done(mrCancel); }
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            event->accept();  // no button is the cancel button
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter presses the focused button and nothing else.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+                button->click();
+            }
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void TForm3::Button1Click() {
+    TypedRecord typed;
+    std::vector<char32_t> unmappable;
+    std::array<std::string*, 5> fields = {&typed.name, &typed.details[0], &typed.details[1],
+                                          &typed.details[2], &typed.details[3]};
+    const std::array<const std::string*, 5> filled = {&content_.name, &content_.details[0],
+                                                      &content_.details[1], &content_.details[2],
+                                                      &content_.details[3]};
+    for (int i = 0; i < 5; ++i) {
+        const QString text = Edits()[i]->text();
+        *fields[i] = text == filledEdits_[i] ? *filled[i] : Encode(text, unmappable);
+    }
+    typed.memoLines = TypedMemoLines(unmappable);
+
+    // A comma would end the field and shift every later one; nothing in a line can escape it.
+    const auto hasComma = [](const std::string& bytes) {
+        return bytes.find(',') != std::string::npos;
+    };
+    if (std::any_of(fields.begin(), fields.end(), [&](auto* f) { return hasComma(*f); }) ||
+        std::any_of(typed.memoLines.begin(), typed.memoLines.end(), hasComma)) {
+        ShowErrorBox(QStringLiteral("半角カンマ「,」は入力できません。"));
+        return;
+    }
+    if (!unmappable.empty()) {
+        ShowErrorBox(u'「' + QString::fromUcs4(&unmappable.front(), 1) +
+                     QStringLiteral("」はShift-JISで保存できない文字です。"));
+        return;
+    }
+    typed_ = std::move(typed);
+    done(mrOk);
+}
+
+std::vector<std::string> TForm3::TypedMemoLines(std::vector<char32_t>& unmappable) const {
+    const QString rawText = Memo1->document()->toRawText();
+    if (rawText == filledMemo_) {
+        return content_.memoLines;
+    }
+    // A line that reads as one of the filled lines keeps that line's bytes, wherever it moved.
+    std::multimap<QString, const std::string*> filledLines;
+    for (const std::string& line : content_.memoLines) {
+        filledLines.emplace(ShownText(line), &line);
+    }
+    std::vector<std::string> lines;
+    for (const QString& piece : MemoPieces(rawText)) {
+        if (const auto kept = filledLines.lower_bound(piece);
+            kept != filledLines.end() && kept->first == piece) {
+            lines.push_back(*kept->second);
+            filledLines.erase(kept);
+        } else {
+            lines.push_back(Encode(piece, unmappable));
+        }
+    }
+    return lines;
+}
+
+std::array<QLabel*, 5> TForm3::Labels() const { return {Label1, Label2, Label3, Label4, Label5}; }
+
+std::array<QLineEdit*, 5> TForm3::Edits() const { return {Edit0, Edit1, Edit2, Edit3, Edit4}; }
+
+}  // namespace kanadex

@@ -1,0 +1,165 @@
+// The record menu: add, edit and delete through the edit dialog.
+#include "main_window/tform1.h"
+
+#include "editing/show_modal.h"
+#include "editing/tform3.h"
+#include "main_window/key_table.h"
+#include "main_window/multi_row_tab_strip.h"
+#include "main_window/page_state.h"
+#include "platform/program_path.h"
+#include "records/data_file.h"
+#include "records/line_order.h"
+#include "records/record_line.h"
+#include "ui/cp932_text.h"
+#include "ui/error_box.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace kanadex {
+
+std::int32_t EditMode = 0;
+
+namespace {
+
+enum : std::int32_t { kAdd = 1, kEdit = 2, kDelete = 3 };
+
+// The selected record's line as it was read for the page. Edit and delete look for these bytes
+// in the file, since a line composed again from what the window shows differs from the stored
+// one whenever the stored line is not in the form this program writes.
+std::optional<std::string> SelectedLine(const TForm1& form) {
+    const int row = form.ListBox1->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= form.ListBox2.size()) {
+        return std::nullopt;
+    }
+    return form.ListBox2[row];
+}
+
+RecordDialogContent DialogContent(const TForm1& form) {
+    RecordDialogContent content;
+    content.mode = EditMode;
+    // On a kana row the syllable names the page more precisely than the row's tab.
+    content.pageName = CustomTabs || TabNo >= kFirstGroupTab ? form.TabControl1->tabText(TabNo)
+                                                             : ShownText(CurrentKey);
+    content.labels = {form.Label1->text(), form.Label2->text(), form.Label3->text(),
+                      form.Label4->text(), form.Label5->text()};
+    if (EditMode != kAdd) {
+        content.name = form.ListBox1->name(form.ListBox1->currentRow());
+        content.details = {form.Edit1->bytes(), form.Edit2->bytes(), form.Edit3->bytes(),
+                           form.Edit4->bytes()};
+        content.memoLines = form.Memo1->lines();
+    }
+    return content;
+}
+
+// Runs the dialog in EditMode beside the main window. The record as typed when OK closed it,
+// nothing otherwise; the dialog is gone when this returns, also when it returns by an error.
+std::optional<TypedRecord> RunDialog(TForm1& form) {
+    TForm3 dialog(DialogContent(form), &form);
+    dialog.move(form.x() + 20, form.y());
+    if (ShowModal(dialog) != mrOk) {
+        return std::nullopt;
+    }
+    return dialog.Typed();
+}
+
+// The main window's memo takes the dialog's lines, and the record's line is composed with them.
+std::string TakeTypedRecord(TForm1& form, const TypedRecord& typed) {
+    form.Memo1->setLines(typed.memoLines);
+    return ComposeLine(CurrentKey, typed.name, typed.details[0], typed.details[1], typed.details[2],
+                       typed.details[3], form.MemoToField());
+}
+
+std::string DataFilePath() { return NativePath(CurrentFile); }
+
+// Reads the whole file again into lines and finds the first line equal to oldLine. When another
+// program changed the file since the page was read and no line equals it any more, nothing is to
+// be written: the box says so and the page shows the file as it now is.
+std::optional<std::size_t> FindOldLine(TForm1& form, LineList& lines, const std::string& oldLine) {
+    LoadAllLines(DataFilePath(), lines);
+    const auto found = std::find(lines.begin(), lines.end(), oldLine);
+    if (found != lines.end()) {
+        return static_cast<std::size_t>(found - lines.begin());
+    }
+    ShowErrorBox(
+        QStringLiteral("選択した項目がデータファイルに見つかりません。"
+                       "ほかのプログラムで変更された可能性があります。"));
+    form.FillNameList();
+    form.ShowDetail();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TForm1::mnuAddClick() {
+    EditMode = kAdd;
+    const std::optional<TypedRecord> typed = RunDialog(*this);
+    if (!typed) {
+        return;
+    }
+    const std::string newLine = TakeTypedRecord(*this, *typed);
+    // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
+    LineList lines;
+    LoadAllLines(DataFilePath(), lines);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(InsertPosition(lines, newLine)),
+                 newLine);
+    SaveAllLines(DataFilePath(), lines);
+    FillNameList();
+    ShowDetail();
+}
+
+void TForm1::mnuEditClick() {
+    const std::optional<std::string> oldLine = SelectedLine(*this);
+    if (!oldLine) {
+        return;
+    }
+    // The dialog holds seven fields; what lies after a seventh comma would be lost.
+    if (std::count(oldLine->begin(), oldLine->end(), ',') > 6) {
+        ShowErrorBox(
+            QStringLiteral("この項目は区切りのカンマが多すぎるため編集できません。"
+                           "外部エディタで修正してください。"));
+        return;
+    }
+    EditMode = kEdit;
+    const std::optional<TypedRecord> typed = RunDialog(*this);
+    if (!typed) {
+        return;
+    }
+    const std::string newLine = TakeTypedRecord(*this, *typed);
+    LineList lines;
+    const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
+    if (!at) {
+        return;
+    }
+    lines[*at] = newLine;
+    SaveAllLines(DataFilePath(), lines);
+    FillNameList();
+    ShowDetail();
+}
+
+void TForm1::mnuDeleteClick() {
+    const std::optional<std::string> oldLine = SelectedLine(*this);
+    if (!oldLine) {
+        return;
+    }
+    EditMode = kDelete;
+    const std::optional<TypedRecord> typed = RunDialog(*this);
+    if (!typed) {
+        return;
+    }
+    // The fields are not read in delete mode; only the memo goes back to the main window.
+    Memo1->setLines(typed->memoLines);
+    LineList lines;
+    const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
+    if (!at) {
+        return;
+    }
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+    SaveAllLines(DataFilePath(), lines);
+    SelIndex = std::max(SelIndex - 1, 0);
+    FillNameList();
+    ShowDetail();
+}
+
+}  // namespace kanadex

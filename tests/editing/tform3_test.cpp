@@ -1,0 +1,308 @@
+#include "editing/tform3.h"
+
+#include "ui/error_box.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kanadex {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+RecordDialogContent Content(int mode) {
+    RecordDialogContent content;
+    content.mode = mode;
+    content.pageName = QStringLiteral("き");
+    content.labels = {QStringLiteral("Tel"), QStringLiteral("Fax"), QStringLiteral("Mail"),
+                      QStringLiteral("携帯"), QStringLiteral("<b>Memo</b>")};
+    if (mode != 1) {
+        content.name = "\x8e\x52\x93\x63";  // 山田
+        content.details = {"03-1234", "", "a@b", "090"};
+        content.memoLines = {"one", "", "three"};
+    }
+    return content;
+}
+
+class EditDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetErrorBoxHandler([this](const QString& text) { errors << text; });
+    }
+    void TearDown() override { SetErrorBoxHandler({}); }
+
+    std::unique_ptr<TForm3> Open(RecordDialogContent content) {
+        auto dialog = std::make_unique<TForm3>(std::move(content));
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        return dialog;
+    }
+
+    // Presses OK; the record it accepted, or nothing when the dialog stayed open.
+    static std::optional<TypedRecord> PressOk(TForm3& dialog) {
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        if (dialog.isVisible()) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(dialog.result(), mrOk);
+        return dialog.Typed();
+    }
+
+    QStringList errors;
+};
+
+TEST_F(EditDialogTest, LayoutStandsAtItsPixelPlaces) {
+    auto dialog = Open(Content(2));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("編集画面"));
+    EXPECT_EQ(dialog->size(), QSize(231, 256));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+    struct Case {
+        QWidget* control;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {dialog->Edit0, {72, 24, 153, 20}},   {dialog->Edit1, {72, 48, 153, 20}},
+        {dialog->Edit2, {72, 72, 153, 20}},   {dialog->Edit3, {72, 96, 153, 20}},
+        {dialog->Edit4, {72, 120, 153, 20}},  {dialog->Memo1, {72, 144, 153, 73}},
+        {dialog->Button1, {64, 224, 65, 25}}, {dialog->Button2, {160, 224, 65, 25}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->objectName().toStdString();
+    }
+    const QLabel* labels[] = {dialog->LabelGuide, dialog->Label0, dialog->Label1, dialog->Label2,
+                              dialog->Label3,     dialog->Label4, dialog->Label5};
+    int top = 0;
+    for (const QLabel* label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->pos(), QPoint(8, top == 0 ? 8 : top));
+        top = top == 0 ? 24 : top + 24;
+        EXPECT_EQ(label->height(), 12);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_TRUE(label->font().bold());
+    }
+    EXPECT_FALSE(dialog->Edit0->font().bold());
+    EXPECT_EQ(dialog->Button1->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog->Button2->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    EXPECT_EQ(dialog->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(dialog->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(dialog->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST_F(EditDialogTest, GuideNamesThePageAndModeAndFieldsStartAsTheWindowShowedThem) {
+    const struct {
+        int mode;
+        QString pageName;
+        QString guide;
+    } cases[] = {
+        {1, QStringLiteral("家族"), QStringLiteral("\"家族\"での追加モード")},
+        {1, QString(), QStringLiteral("\"\"での追加モード")},
+        {2, QStringLiteral("き"), QStringLiteral("\"き\"での編集モード")},
+        {3, QStringLiteral("上り6"), QStringLiteral("\"上り6\"での削除モード")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RecordDialogContent content = Content(c.mode);
+        content.pageName = c.pageName;
+        auto dialog = Open(content);
+        EXPECT_EQ(dialog->LabelGuide->text(), c.guide);
+        EXPECT_EQ(dialog->Label0->text(), QStringLiteral("表示"));
+        EXPECT_EQ(dialog->Label4->text(), QStringLiteral("携帯"));
+        EXPECT_EQ(dialog->Label5->text(), QStringLiteral("<b>Memo</b>"));
+        const QStringList fields = {dialog->Edit0->text(), dialog->Edit1->text(),
+                                    dialog->Edit2->text(), dialog->Edit3->text(),
+                                    dialog->Edit4->text(), dialog->Memo1->toPlainText()};
+        EXPECT_EQ(fields, c.mode == 1
+                              ? QStringList(6)
+                              : QStringList({"山田", "03-1234", "", "a@b", "090", "one\n\nthree"}));
+        const auto typed = PressOk(*dialog);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->memoLines, c.mode == 1 ? Lines{} : Lines({"one", "", "three"}));
+    }
+}
+
+TEST_F(EditDialogTest, KeyboardMovesThroughFieldsButtonsThenMemoAndOnlyButtonsClose) {
+    auto dialog = Open(Content(2));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->Edit0);
+    const QWidget* order[] = {dialog->Edit1,   dialog->Edit2,   dialog->Edit3, dialog->Edit4,
+                              dialog->Button1, dialog->Button2, dialog->Memo1, dialog->Edit0};
+    for (const QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    // Enter in a field and Esc anywhere press nothing; Enter in the memo starts a line.
+    QTest::keyClick(dialog->Edit0, Qt::Key_Return);
+    QTest::keyClick(dialog->Edit3, Qt::Key_Enter);
+    QTest::keyClick(dialog->Edit0, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->Memo1->setFocus();
+    dialog->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog->Memo1, Qt::Key_Return);
+    QTest::keyClicks(dialog->Memo1, "four");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Memo1->toPlainText(), QStringLiteral("one\n\nthree\nfour"));
+
+    const struct {
+        Qt::Key key;
+        bool ok;
+    } presses[] = {{Qt::Key_Return, true},
+                   {Qt::Key_Space, true},
+                   {Qt::Key_Enter, false},
+                   {Qt::Key_Space, false}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.key);
+        auto again = Open(Content(2));
+        QPushButton* button = press.ok ? again->Button1 : again->Button2;
+        button->setFocus();
+        QTest::keyClick(button, press.key);
+        EXPECT_FALSE(again->isVisible());
+        EXPECT_EQ(again->result(), press.ok ? mrOk : mrCancel);
+    }
+}
+
+TEST_F(EditDialogTest, CloseBoxEndsTheDialogAsCancel) {
+    auto dialog = Open(Content(2));
+    dialog->Edit0->setText(QStringLiteral("changed"));
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(dialog->result(), mrCancel);
+}
+
+TEST_F(EditDialogTest, MemoLinesAreThePiecesBetweenLineBreaksWithoutAnEmptyLast) {
+    const struct {
+        const char* typed;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"word", {"word"}},
+        {"word\n", {"word"}},
+        {"word\n\n", {"word", ""}},
+        {"\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"x<br>y", {"x<br>y"}},  // the tag is typed text; it splits only when shown again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto dialog = Open(Content(1));
+        dialog->Memo1->setPlainText(QString::fromUtf8(c.typed));
+        const auto typed = PressOk(*dialog);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->memoLines, c.lines);
+    }
+    // Lines shown from the main window read back as they were, an empty last line included.
+    for (const Lines& lines : {Lines{"a", ""}, Lines{""}, Lines{"", ""}, Lines{}}) {
+        RecordDialogContent content = Content(2);
+        content.memoLines = lines;
+        auto dialog = Open(content);
+        dialog->Edit1->setText(QStringLiteral("changed"));
+        const auto typed = PressOk(*dialog);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->memoLines, lines);
+    }
+}
+
+TEST_F(EditDialogTest, WhatWasNotChangedKeepsItsBytes) {
+    RecordDialogContent content = Content(2);
+    // Invalid bytes show as a replacement mark; the NEC code of ≒ shows as the JIS one.
+    content.name = "bad\x85\x40name";
+    content.details = {"\x87\x90", "x", "y", std::string(40000, 'L')};
+    content.memoLines = {"keep\xff", "edit me", "\x87\x90"};
+    auto dialog = Open(content);
+    dialog->Edit2->setText(QStringLiteral("≒"));
+    QTextCursor cursor = dialog->Memo1->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::Down);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("ed"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\nnew 〜 line ") + QString(5000, u'長'));
+    const auto typed = PressOk(*dialog);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->name, content.name);
+    EXPECT_EQ(typed->details[0], "\x87\x90");
+    EXPECT_EQ(typed->details[1], "\x81\xe0");  // typed, it takes the code page's first code
+    EXPECT_EQ(typed->details[2], "y");
+    EXPECT_EQ(typed->details[3], content.details[3]);
+    std::string longLine = "new \x81\x60 line ";
+    for (int i = 0; i < 5000; ++i) {
+        longLine += "\x92\xb7";
+    }
+    EXPECT_EQ(typed->memoLines, Lines({"keep\xff", "edit meed", "\x87\x90", longLine}));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EditDialogTest, OkRefusesCommasAndCharactersShiftJisCannotHoldAndStaysOpen) {
+    const QString comma = QStringLiteral("半角カンマ「,」は入力できません。");
+    const struct {
+        const char* what;
+        int field;  // 0 .. 4 the edits, 5 the memo
+        QString typed;
+        QString error;
+    } cases[] = {
+        {"comma in the name", 0, QStringLiteral("山田,太郎"), comma},
+        {"comma in a detail", 3, QStringLiteral("a,b"), comma},
+        {"comma in the memo", 5, QStringLiteral("line\nx,y"), comma},
+        {"emoji", 2, QStringLiteral("tel 😀 ☎"),
+         QStringLiteral("「😀」はShift-JISで保存できない文字です。")},
+        {"rare kanji in the memo", 5, QStringLiteral("𠮷野家"),
+         QStringLiteral("「𠮷」はShift-JISで保存できない文字です。")},
+        {"Korean", 4, QStringLiteral("한"),
+         QStringLiteral("「한」はShift-JISで保存できない文字です。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        auto dialog = Open(Content(2));
+        if (c.field == 5) {
+            dialog->Memo1->setPlainText(c.typed);
+        } else {
+            QLineEdit* edits[] = {dialog->Edit0, dialog->Edit1, dialog->Edit2, dialog->Edit3,
+                                  dialog->Edit4};
+            edits[c.field]->setText(c.typed);
+        }
+        EXPECT_FALSE(PressOk(*dialog));
+        EXPECT_EQ(errors, QStringList{c.error});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->Memo1->toPlainText(),
+                  c.field == 5 ? c.typed : QStringLiteral("one\n\nthree"));
+        EXPECT_EQ(dialog->Edit0->text(), c.field == 0 ? c.typed : QStringLiteral("山田"));
+    }
+}
+
+TEST_F(EditDialogTest, JisFormsThatInputMethodsTypeAreStoredAsTheirWindowsCodes) {
+    auto dialog = Open(Content(1));
+    dialog->Edit0->setText(QStringLiteral("〜‖−¢£¬—"));
+    const auto typed = PressOk(*dialog);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->name, "\x81\x60\x81\x61\x81\x7c\x81\x91\x81\x92\x81\xca\x81\x5c");
+}
+
+TEST_F(EditDialogTest, FieldsAndMemoTakeTextFromTheInputMethod) {
+    auto dialog = Open(Content(1));
+    for (QWidget* field :
+         {static_cast<QWidget*>(dialog->Edit0), static_cast<QWidget*>(dialog->Memo1)}) {
+        EXPECT_TRUE(field->testAttribute(Qt::WA_InputMethodEnabled));
+        field->setFocus();
+        QInputMethodEvent preedit(QStringLiteral("やまだ"), {});
+        QApplication::sendEvent(field, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("山田〜"));
+        QApplication::sendEvent(field, &commit);
+    }
+    const auto typed = PressOk(*dialog);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->name, "\x8e\x52\x93\x63\x81\x60");
+    EXPECT_EQ(typed->memoLines, Lines{"\x8e\x52\x93\x63\x81\x60"});
+}
+
+}  // namespace
+}  // namespace kanadex

@@ -1,0 +1,383 @@
+#include "main_window/tform1.h"
+
+#include "editing/show_modal.h"
+#include "main_window/multi_row_tab_strip.h"
+#include "main_window/page_state.h"
+#include "settings/rw_ini.h"
+#include "support/temp_dir.h"
+#include "ui/cp932_text.h"
+#include "ui/error_box.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kanadex {
+namespace {
+
+// CP932 bytes of a data file of the given lines (written here in UTF-8), CR LF after each.
+std::string FileOf(std::initializer_list<std::string_view> lines) {
+    std::string bytes;
+    for (std::string_view line : lines) {
+        bytes += Cp932(line) + "\r\n";
+    }
+    return bytes;
+}
+
+class RecordCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSettingsLocation({dir.File("kanadex.INI"), dir.path() + "/"});
+        SetErrorBoxHandler([this](const QString& text) { errors << text; });
+    }
+    void TearDown() override {
+        SetErrorBoxHandler({});
+        SetTForm3Answer({});
+    }
+
+    std::string data() const { return dir.File("tel.csv"); }
+
+    // Opens the main window on the given file, on the kana row あ with its first name selected.
+    std::unique_ptr<TForm1> Open(const std::string& bytes) {
+        test::WriteBytes(data(), bytes);
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        form->TabControl1->setCurrentIndex(0);
+        form->TabControl1Change();
+        return form;
+    }
+
+    // The person at the dialog: answer gets it shown, and what it saw is kept.
+    void Answer(std::function<void(TForm3&)> answer) {
+        dialogs = 0;
+        SetTForm3Answer([this, answer = std::move(answer)](TForm3& dialog) {
+            ++dialogs;
+            guide = dialog.LabelGuide->text();
+            framePos = dialog.pos();
+            answer(dialog);
+        });
+    }
+
+    static void Ok(TForm3& dialog) { QTest::mouseClick(dialog.Button1, Qt::LeftButton); }
+
+    static QStringList Names(const TForm1& form) {
+        QStringList names;
+        for (int row = 0; row < form.ListBox1->count(); ++row) {
+            names << form.ListBox1->item(row)->text();
+        }
+        return names;
+    }
+
+    static QStringList Detail(const TForm1& form) {
+        return {form.Edit1->text(), form.Edit2->text(), form.Edit3->text(), form.Edit4->text(),
+                form.Memo1->toPlainText()};
+    }
+
+    test::TempDir dir;
+    QStringList errors;
+    int dialogs = 0;
+    QString guide;
+    QPoint framePos;
+};
+
+TEST_F(RecordCommandsTest, AddWithEveryFieldEmptyWritesTheKeyAndSixCommas) {
+    auto form = Open(FileOf({"い,I"}));
+    form->move(150, 90);
+    Answer(Ok);
+    form->mnuAdd->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(guide, QStringLiteral("\"あ\"での追加モード"));
+    EXPECT_EQ(framePos, form->pos() + QPoint(20, 0));
+    EXPECT_EQ(EditMode, 1);
+    EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,,,,,,", "い,I"}));
+    EXPECT_EQ(Names(*form), QStringList{""});
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(RecordCommandsTest, AddPutsTheLineBeforeTheFirstLineOfTheFileThatSortsAfterIt) {
+    const struct {
+        const char* what;
+        std::string file;
+        const char* name;
+        std::string after;
+    } cases[] = {
+        {"empty file", "", "N", FileOf({"あ,N,,,,,"})},
+        {"in order", FileOf({"0,x,T,F,M,K,Memo", "あ,A,,,,,", "あ,C,,,,,", "い,B"}), "B",
+         FileOf({"0,x,T,F,M,K,Memo", "あ,A,,,,,", "あ,B,,,,,", "あ,C,,,,,", "い,B"})},
+        {"after equal lines", FileOf({"あ,B,,,,,", "か,K"}), "B",
+         FileOf({"あ,B,,,,,", "あ,B,,,,,", "か,K"})},
+        {"file not in order", FileOf({"あ,A", "か,K", "あ,Z", "あ,B"}), "C",
+         FileOf({"あ,A", "あ,C,,,,,", "か,K", "あ,Z", "あ,B"})},
+        {"ahead of the header", FileOf({"い,I", "0,x,T,F,M,K,Memo"}), "I",
+         FileOf({"あ,I,,,,,", "い,I", "0,x,T,F,M,K,Memo"})},
+        {"after every line", FileOf({"0,x", "1,G"}), "Z", FileOf({"0,x", "1,G", "あ,Z,,,,,"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = Open(c.file);
+        Answer([&](TForm3& dialog) {
+            dialog.Edit0->setText(QString::fromUtf8(c.name));
+            Ok(dialog);
+        });
+        form->mnuAdd->trigger();
+        EXPECT_EQ(test::ReadBytes(data()), c.after);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(RecordCommandsTest, AddToAMissingFileShowsTheErrorAndCreatesNothing) {
+    auto form = Open("");
+    std::remove(data().c_str());
+    Answer([](TForm3& dialog) {
+        dialog.Memo1->setPlainText(QStringLiteral("typed"));
+        Ok(dialog);
+    });
+    form->mnuAdd->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_FALSE(test::FolderEntries(dir.path()).count("tel.csv"));
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("typed"));
+}
+
+TEST_F(RecordCommandsTest, EditReplacesTheSelectedRecordInPlace) {
+    const struct {
+        const char* what;
+        std::string file;
+        int row;
+        const char* typedTel;  // nullptr: OK without a change
+        std::string after;
+    } cases[] = {
+        {"unchanged", FileOf({"0,x,Tel,Fax,Mail,携帯,Memo", "あ,A,1,2,3,4,m<BR>n", "あ,B,5"}), 0,
+         nullptr, FileOf({"0,x,Tel,Fax,Mail,携帯,Memo", "あ,A,1,2,3,4,m<BR>n", "あ,B,5"})},
+        {"unchanged, fewer fields", FileOf({"あ,A", "あ,B,5"}), 1, nullptr,
+         FileOf({"あ,A", "あ,B,5,5,5,5,5"})},
+        {"memo stored with small tags", FileOf({"い,I", "あ,A,1,2,3,4,m<br>n", "あ,B"}), 0, "9",
+         FileOf({"い,I", "あ,A,9,2,3,4,m<BR>n", "あ,B"})},
+        {"first of two identical", FileOf({"あ,A,1", "あ,A,1", "か,K"}), 1, "9",
+         FileOf({"あ,A,9,1,1,1,1", "あ,A,1", "か,K"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = Open(c.file);
+        form->ListBox1->setCurrentRow(c.row);
+        const QStringList names = Names(*form);
+        Answer([&](TForm3& dialog) {
+            if (c.typedTel) {
+                dialog.Edit1->setText(QString::fromUtf8(c.typedTel));
+            }
+            Ok(dialog);
+        });
+        form->mnuEdit->trigger();
+        EXPECT_EQ(guide, QStringLiteral("\"あ\"での編集モード"));
+        EXPECT_EQ(test::ReadBytes(data()), c.after);
+        EXPECT_EQ(Names(*form), names);
+        EXPECT_EQ(SelIndex, c.row);
+        EXPECT_EQ(form->ListBox1->currentRow(), c.row);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(RecordCommandsTest, EditOfARecordWithUndecodableBytesKeepsThemInUntouchedFields) {
+    const std::string file = "\x82\xa0,bad\x85\x40,\x87\x90,x,\xff,4,m\x80\r\n";
+    auto form = Open(file);
+    Answer([](TForm3& dialog) {
+        dialog.Edit2->setText(QStringLiteral("〜"));
+        Ok(dialog);
+    });
+    form->mnuEdit->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), "\x82\xa0,bad\x85\x40,\x87\x90,\x81\x60,\xff,4,m\x80\r\n");
+}
+
+TEST_F(RecordCommandsTest, DeleteRemovesTheRecordAndSelectsTheOneBefore) {
+    const struct {
+        const char* what;
+        std::string file;
+        int row;
+        std::string after;
+        QStringList names;
+        int selected;
+        QString shownTel;
+    } cases[] = {
+        {"the only record", FileOf({"0,x", "あ,A,1"}), 0, FileOf({"0,x"}), {}, -1, ""},
+        {"the first",
+         FileOf({"あ,A,1", "あ,B,2", "あ,C,3"}),
+         0,
+         FileOf({"あ,B,2", "あ,C,3"}),
+         {"B", "C"},
+         0,
+         "2"},
+        {"the third",
+         FileOf({"あ,A,1", "あ,B,2", "あ,C,3"}),
+         2,
+         FileOf({"あ,A,1", "あ,B,2"}),
+         {"A", "B"},
+         1,
+         "2"},
+        {"first of two identical",
+         FileOf({"あ,A,1", "か,K", "あ,A,1"}),
+         1,
+         FileOf({"か,K", "あ,A,1"}),
+         {"A"},
+         0,
+         "1"},
+        {"more than seven fields, whole", FileOf({"あ,A,1,2,3,4,m,extra,more"}), 0, "", {}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = Open(c.file);
+        form->ListBox1->setCurrentRow(c.row);
+        Answer([](TForm3& dialog) {
+            dialog.Edit0->setText(QStringLiteral("ignored"));
+            Ok(dialog);
+        });
+        form->mnuDelete->trigger();
+        EXPECT_EQ(guide, QStringLiteral("\"あ\"での削除モード"));
+        EXPECT_EQ(EditMode, 3);
+        EXPECT_EQ(test::ReadBytes(data()), c.after);
+        EXPECT_EQ(Names(*form), c.names);
+        EXPECT_EQ(form->ListBox1->currentRow(), c.selected);
+        EXPECT_EQ(form->Edit1->text(), c.shownTel);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(RecordCommandsTest, CancelAndTheCloseBoxLeaveTheFileAlone) {
+    const std::string file = FileOf({"あ,A,1,2,3,4,m"});
+    const std::function<void(TForm3&)> ways[] = {
+        [](TForm3& dialog) { QTest::mouseClick(dialog.Button2, Qt::LeftButton); },
+        [](TForm3& dialog) { dialog.close(); },
+    };
+    for (const auto& way : ways) {
+        auto form = Open(file);
+        // A time long past, so that any rewrite would show.
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, data().c_str(), past, 0), 0);
+        for (QAction* command : {form->mnuAdd, form->mnuEdit, form->mnuDelete}) {
+            SCOPED_TRACE(command->text().toStdString());
+            Answer([&](TForm3& dialog) {
+                dialog.Edit0->setText(QStringLiteral("typed"));
+                dialog.Memo1->setPlainText(QStringLiteral("typed"));
+                way(dialog);
+            });
+            command->trigger();
+            EXPECT_EQ(dialogs, 1);
+            struct stat after {};
+            ASSERT_EQ(stat(data().c_str(), &after), 0);
+            EXPECT_EQ(after.st_mtim.tv_sec, past[1].tv_sec);
+            EXPECT_EQ(test::ReadBytes(data()), file);
+            EXPECT_EQ(Detail(*form), QStringList({"1", "2", "3", "4", "m"}));
+        }
+    }
+}
+
+TEST_F(RecordCommandsTest, EditAndDeleteWithoutASelectedNameOpenNoDialog) {
+    auto form = Open(FileOf({"か,K"}));
+    EditMode = 1;
+    Answer(Ok);
+    form->mnuEdit->trigger();
+    form->mnuDelete->trigger();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(EditMode, 1);
+}
+
+TEST_F(RecordCommandsTest, RefusalsLeaveTheFileUnchanged) {
+    const std::string file = FileOf({"あ,A,1,2,3,4,m"});
+    const struct {
+        const char* what;
+        std::function<void(TForm3&)> typing;
+        QString error;
+    } cases[] = {
+        {"comma", [](TForm3& d) { d.Edit0->setText(QStringLiteral("山田,太郎")); },
+         QStringLiteral("半角カンマ「,」は入力できません。")},
+        {"emoji", [](TForm3& d) { d.Memo1->setPlainText(QStringLiteral("ok\n🎉")); },
+         QStringLiteral("「🎉」はShift-JISで保存できない文字です。")},
+    };
+    for (const auto& c : cases) {
+        for (bool edit : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (edit ? ", edit" : ", add"));
+            errors.clear();
+            auto form = Open(file);
+            bool stayedOpen = false;
+            Answer([&](TForm3& dialog) {
+                c.typing(dialog);
+                Ok(dialog);
+                stayedOpen = dialog.isVisible();
+                QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+            });
+            (edit ? form->mnuEdit : form->mnuAdd)->trigger();
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(errors, QStringList{c.error});
+            EXPECT_EQ(test::ReadBytes(data()), file);
+        }
+    }
+}
+
+TEST_F(RecordCommandsTest, EditRefusesALineWithMoreThanSixCommasBeforeTheDialog) {
+    const std::string file = FileOf({"あ,A,1,2,3,4,m,after"});
+    auto form = Open(file);
+    Answer(Ok);
+    form->mnuEdit->trigger();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("この項目は区切りのカンマが多すぎるため編集できません。"
+                                         "外部エディタで修正してください。")});
+    EXPECT_EQ(test::ReadBytes(data()), file);
+}
+
+TEST_F(RecordCommandsTest, ARecordChangedByAnotherProgramIsNotFoundAndThePageIsReadAgain) {
+    const std::string changed = FileOf({"あ,A,1,changed", "あ,New"});
+    for (bool edit : {true, false}) {
+        SCOPED_TRACE(edit ? "edit" : "delete");
+        errors.clear();
+        auto form = Open(FileOf({"あ,A,1"}));
+        Answer([&](TForm3& dialog) {
+            test::WriteBytes(data(), changed);
+            Ok(dialog);
+        });
+        (edit ? form->mnuEdit : form->mnuDelete)->trigger();
+        EXPECT_EQ(errors,
+                  QStringList{QStringLiteral("選択した項目がデータファイルに見つかりません。"
+                                             "ほかのプログラムで変更された可能性があります。")});
+        EXPECT_EQ(test::ReadBytes(data()), changed);
+        EXPECT_EQ(Names(*form), QStringList({"A", "New"}));
+        EXPECT_EQ(form->Edit2->text(), QStringLiteral("changed"));
+    }
+}
+
+TEST_F(RecordCommandsTest, FailedSaveKeepsTheFileAndTheNextEditStillFindsTheShownRecord) {
+    const std::string file = FileOf({"か,K", "あ,A,1,2,3,4,m", "あ,B,5,6,7,8,n"});
+    auto form = Open(file);
+    form->ListBox1->setCurrentRow(1);
+    ASSERT_EQ(chmod(data().c_str(), 0444), 0);
+    Answer([](TForm3& dialog) {
+        dialog.Edit1->setText(QStringLiteral("x"));
+        dialog.Memo1->setPlainText(QStringLiteral("typed"));
+        Ok(dialog);
+    });
+    form->mnuEdit->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルへのアクセスが拒否されました.")});
+    EXPECT_EQ(test::ReadBytes(data()), file);
+    EXPECT_EQ(Names(*form), QStringList({"A", "B"}));
+    EXPECT_EQ(Detail(*form), QStringList({"5", "6", "7", "8", "typed"}));
+
+    ASSERT_EQ(chmod(data().c_str(), 0644), 0);
+    errors.clear();
+    Answer([](TForm3& dialog) {
+        dialog.Edit4->setText(QStringLiteral("y"));
+        Ok(dialog);
+    });
+    form->mnuEdit->trigger();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(test::ReadBytes(data()), FileOf({"か,K", "あ,A,1,2,3,4,m", "あ,B,5,6,7,y,typed"}));
+}
+
+}  // namespace
+}  // namespace kanadex
