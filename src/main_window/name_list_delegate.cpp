@@ -11,7 +11,6 @@ namespace kanadex {
 
 namespace {
 
-constexpr int kRowHeight = 12;
 constexpr int kTextIndent = 2;
 
 }  // namespace
@@ -45,7 +44,7 @@ void NameListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize NameListDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kNameRowHeight};
 }
 
 }  // namespace kanadex
