@@ -18,8 +18,8 @@ constexpr int kTextIndent = 2;
 void NameListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor background = selected ? Qt::white : kNavy;
-    const QColor foreground = selected ? kNavy : Qt::white;
+    const QColor background = selected ? kWhite : kNavy;
+    const QColor foreground = selected ? kNavy : kWhite;
 
     painter->save();
     painter->fillRect(option.rect, background);

@@ -1,6 +1,5 @@
 #include "main_window/tform1.h"
 
-#include "ui/cp932_text.h"
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/name_list_delegate.h"
@@ -11,6 +10,7 @@
 #include <QPalette>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace kanadex {
@@ -31,10 +31,10 @@ void SetBold(QWidget* widget, const QColor& color) {
 
 // The name list, the detail fields and the memo: white bold text on navy.
 void SetNavyLook(QWidget* widget) {
-    SetBold(widget, Qt::white);
+    SetBold(widget, kWhite);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, kNavy);
-    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Text, kWhite);
     widget->setPalette(palette);
 }
 
@@ -56,7 +56,7 @@ BytesLabel* MakeLabel(QWidget* parent, int left, int top, std::string designText
 QPushButton* MakeButton(QWidget* parent, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setAutoDefault(true);
-    SetBold(button, Qt::black);
+    SetBold(button, kBlack);
     return button;
 }
 
@@ -86,13 +86,16 @@ void TForm1::BuildControls() {
     move(197, 104);
 
     TabControl1 = Place(new MultiRowTabStrip(this), 0, 0, 242, 81);
-    SetBold(TabControl1, Qt::black);
+    SetBold(TabControl1, kBlack);
     TabControl1->setToolTip(kWindowHint);
-    const char* const designTabs[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や",
-                                      "ら", "わ", "G0", "G1", "G2", "G3", "G4"};
     for (int i = 0; i < kTabCount; ++i) {
         TabControl1->addTab(QString());
-        SetTabCaption(i, Cp932(designTabs[i]));
+    }
+    for (int i = 0; i < 10; ++i) {
+        SetTabCaption(i, RowHeads()[i]);
+    }
+    for (int i = kFirstGroupTab; i < kTabCount; ++i) {
+        SetTabCaption(i, "G" + std::to_string(i - kFirstGroupTab));
     }
     TabControl1->setCurrentIndex(0);
 
@@ -110,15 +113,15 @@ void TForm1::BuildControls() {
     ListBox1->setNames({"ListBox1"});
     ListBox1->setToolTip(QStringLiteral("ﾘｽﾄﾎﾞｯｸｽ"));
 
-    Label1 = MakeLabel(this, 104, 82, "Mail", Qt::black);
+    Label1 = MakeLabel(this, 104, 82, "Mail", kBlack);
     Edit1 = MakeDetailField(this, 82, "Edit1");
     Button6 = Place(MakeButton(this, QStringLiteral("Copy")), 136, 104, 105, 16);
     Button6->setToolTip(QStringLiteral("上のﾌｨｰﾙﾄﾞをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"));
-    Label2 = MakeLabel(this, 104, 120, "Tel", Qt::black);
+    Label2 = MakeLabel(this, 104, 120, "Tel", kBlack);
     Edit2 = MakeDetailField(this, 120, "Edit2");
-    Label3 = MakeLabel(this, 104, 144, "FAX", Qt::black);
+    Label3 = MakeLabel(this, 104, 144, "FAX", kBlack);
     Edit3 = MakeDetailField(this, 144, "Edit3");
-    Label4 = MakeLabel(this, 104, 168, Cp932("携帯"), Qt::black);
+    Label4 = MakeLabel(this, 104, 168, "\x8c\x67\x91\xd1", kBlack);  // 携帯
     Edit4 = MakeDetailField(this, 168, "Edit4");
     Label5 = MakeLabel(this, 0, 192, "Memo", palette().color(QPalette::WindowText));
 

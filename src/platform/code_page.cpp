@@ -58,7 +58,7 @@ void ThrowOnFailure(UErrorCode error) {
 
 }  // namespace
 
-std::string Cp932ToUtf8(std::string_view bytes) {
+std::u16string Cp932ToUtf16(std::string_view bytes) {
     Converter converter = OpenCp932();
     UErrorCode error = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter.get(), SubstituteReplacementCharacter, nullptr, nullptr, nullptr,
@@ -71,9 +71,17 @@ std::string Cp932ToUtf8(std::string_view bytes) {
         ucnv_toUChars(converter.get(), utf16.data(), static_cast<int32_t>(utf16.size()),
                       bytes.data(), static_cast<int32_t>(bytes.size()), &error);
     ThrowOnFailure(error);
+    utf16.resize(static_cast<std::size_t>(utf16Length));
+    return utf16;
+}
+
+std::string Cp932ToUtf8(std::string_view bytes) {
+    const std::u16string utf16 = Cp932ToUtf16(bytes);
+    const auto utf16Length = static_cast<int32_t>(utf16.size());
+    UErrorCode error = U_ZERO_ERROR;
 
     // A UTF-16 unit gives at most three UTF-8 bytes.
-    std::string utf8(static_cast<std::size_t>(utf16Length) * 3, '\0');
+    std::string utf8(utf16.size() * 3, '\0');
     int32_t utf8Length = 0;
     u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &utf8Length, utf16.data(),
                 utf16Length, &error);

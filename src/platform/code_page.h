@@ -11,6 +11,7 @@ namespace kanadex {
 
 // Invalid bytes come out as U+FFFD.
 std::string Cp932ToUtf8(std::string_view bytes);
+std::u16string Cp932ToUtf16(std::string_view bytes);
 
 struct Cp932Encoding {
     std::string bytes;

@@ -7,6 +7,8 @@
 namespace kanadex {
 
 // The colours the windows draw with.
+inline const QColor kBlack(0, 0, 0);
+inline const QColor kWhite(255, 255, 255);
 inline const QColor kNavy(0, 0, 128);
 
 // The windows' font: a proportional Japanese Gothic face, 12 pixels high, found once.

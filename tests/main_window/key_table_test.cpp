@@ -1,6 +1,6 @@
 #include "main_window/key_table.h"
 
-#include "ui/cp932_text.h"
+#include "support/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(KeyTable, KeysByTabColumnAndMode) {
 }
 
 TEST(KeyTable, ColumnButtonsShowTheSyllablesOfKanaRowsOnly) {
-    const std::string space = Cp932("　");
+    const std::string space = test::Cp932("　");
     struct Case {
         int tab;
         bool custom;
@@ -44,10 +44,14 @@ TEST(KeyTable, ColumnButtonsShowTheSyllablesOfKanaRowsOnly) {
     const Case cases[] = {
         {1,
          false,
-         {Cp932("か"), Cp932("き"), Cp932("く"), Cp932("け"), Cp932("こ")},
+         {test::Cp932("か"), test::Cp932("き"), test::Cp932("く"), test::Cp932("け"),
+          test::Cp932("こ")},
          {1, 1, 1, 1, 1}},
-        {7, false, {Cp932("や"), space, Cp932("ゆ"), space, Cp932("よ")}, {1, 0, 1, 0, 1}},
-        {9, false, {Cp932("わ"), space, space, space, Cp932("を")}, {1, 0, 0, 0, 1}},
+        {7,
+         false,
+         {test::Cp932("や"), space, test::Cp932("ゆ"), space, test::Cp932("よ")},
+         {1, 0, 1, 0, 1}},
+        {9, false, {test::Cp932("わ"), space, space, space, test::Cp932("を")}, {1, 0, 0, 0, 1}},
         {10, false, {}, {0, 0, 0, 0, 0}},
         {0, true, {}, {0, 0, 0, 0, 0}},
         {13, true, {}, {0, 0, 0, 0, 0}},

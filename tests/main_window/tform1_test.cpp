@@ -1,7 +1,7 @@
 #include "main_window/tform1.h"
 
 #include "ui/error_box.h"
-#include "ui/cp932_text.h"
+#include "support/cp932.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
 #include "records/record_line.h"
@@ -50,7 +50,7 @@ protected:
     void WriteData(const std::string& name, std::initializer_list<std::string_view> lines) {
         std::string bytes;
         for (std::string_view line : lines) {
-            bytes += Cp932(line) + "\r\n";
+            bytes += test::Cp932(line) + "\r\n";
         }
         test::WriteBytes(dir.File(name), bytes);
     }
