@@ -132,41 +132,30 @@ TEST_F(MainWindowTest, KanaFileWithoutHeaderShowsDefaultLabelsAndListsUncaptione
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("5"));
 }
 
+// Which header line names which tab is the page header's table; here the window shows them.
 TEST_F(MainWindowTest, CustomModeTakesTabCaptionsFromHeaderLines) {
-    struct Case {
-        int headerLines;
-        QStringList tabs;  // captions of tabs 0 .. 14
-    };
-    const Case cases[] = {
-        {8, {"T7", "T8", "", "", "", "", "", "", "", "", "T2", "T3", "T4", "T5", "T6"}},
-        {16,
-         {"T7", "T8", "T9", "T10", "T11", "T12", "T13", "T14", "T15", "T16", "T2", "T3", "T4", "T5",
-          "T6"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.headerLines);
-        std::string bytes = "0,,A,B,C,D,E\r\n";
-        for (int k = 2; k <= c.headerLines; ++k) {
-            bytes += "0,T" + std::to_string(k) + "\r\n";
-        }
-        bytes += "6,Six,x\r\n1,One,y\r\n";
-        test::WriteBytes(dir.File("tel.csv"), bytes);
-        auto form = Open();
+    std::string bytes = "0,,A,B,C,D,E\r\n";
+    for (int k = 2; k <= 8; ++k) {
+        bytes += "0,T" + std::to_string(k) + "\r\n";
+    }
+    bytes += "6,Six,x\r\n1,One,y\r\n";
+    test::WriteBytes(dir.File("tel.csv"), bytes);
+    auto form = Open();
 
-        QStringList tabs;
-        for (int i = 0; i < 15; ++i) {
-            tabs << form->TabControl1->tabText(i);
-        }
-        EXPECT_EQ(tabs, c.tabs);
-        EXPECT_EQ(form->Label1->text(), QStringLiteral("A"));
-        EXPECT_EQ(Names(*form), QStringList{"One"});
+    QStringList tabs;
+    for (int i = 0; i < 15; ++i) {
+        tabs << form->TabControl1->tabText(i);
+    }
+    EXPECT_EQ(tabs, QStringList({"T7", "T8", "", "", "", "", "", "", "", "", "T2", "T3", "T4", "T5",
+                                 "T6"}));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("A"));
+    EXPECT_EQ(Names(*form), QStringList{"One"});
 
-        ClickTab(*form, 0);
-        EXPECT_EQ(CurrentKey, "6");
-        EXPECT_EQ(Names(*form), QStringList{"Six"});
-        for (QPushButton* button : {form->Button1, form->Button3, form->Button5}) {
-            EXPECT_FALSE(button->isVisible());
-        }
+    ClickTab(*form, 0);
+    EXPECT_EQ(CurrentKey, "6");
+    EXPECT_EQ(Names(*form), QStringList{"Six"});
+    for (QPushButton* button : {form->Button1, form->Button3, form->Button5}) {
+        EXPECT_FALSE(button->isVisible());
     }
 }
 
@@ -361,6 +350,7 @@ TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheW
 
     ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
     form = Open();
+    EXPECT_EQ(form->pos(), QPoint(321, 222));  // a read-only file still reads
     form->move(10, 10);
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());

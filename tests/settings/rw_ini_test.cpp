@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -174,22 +173,6 @@ TEST_F(RwIniTest, RelativeDataFilePathsLieInTheProgramFolder) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(DataFileNativePath(c.stored), c.opened);
     }
-}
-
-TEST_F(RwIniTest, ReadOnlyFileIsReadButNeverWritten) {
-    const std::string content = "[Pos]\r\nLeft=5\r\n";
-    WriteBytes(nativeIni_, content);
-    ASSERT_EQ(chmod(nativeIni_.c_str(), 0444), 0);
-    ReadIni();
-    EXPECT_EQ(WinLeft, 5);
-    WinLeft = 6;
-    try {
-        WriteIni();
-        ADD_FAILURE() << "no error";
-    } catch (const ESettingsWriteError& error) {
-        EXPECT_EQ(error.what(), nativeIni_ + " に書き込めません");
-    }
-    EXPECT_EQ(ReadBytes(nativeIni_), content);
 }
 
 TEST_F(RwIniTest, DataNumOutsideTheDataSetsIsKeptButNeverUsed) {
