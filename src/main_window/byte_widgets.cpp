@@ -1,7 +1,11 @@
 #include "main_window/byte_widgets.h"
 
+#include "main_window/name_list_delegate.h"
 #include "ui/cp932_text.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -9,9 +13,25 @@
 
 namespace kanadex {
 
-void BytesLabel::setBytes(std::string bytes) {
-    bytes_ = std::move(bytes);
-    setText(ShownText(bytes_));
+namespace {
+
+// A scrolled control passes a right-click on its frame to its parent; here the frame belongs to
+// the control, and the place is told in viewport terms, as for a click inside.
+bool IsFrameClick(const QEvent* event) {
+    return event->type() == QEvent::ContextMenu &&
+           static_cast<const QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard;
+}
+
+QPoint InViewport(const QAbstractScrollArea* area, const QEvent* event) {
+    return area->viewport()->mapFrom(area, static_cast<const QContextMenuEvent*>(event)->pos());
+}
+
+}  // namespace
+
+BytesLabel::BytesLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+void BytesLabel::setBytes(std::string_view bytes) {
+    setText(ShownText(bytes));
     resize(sizeHint().width(), height());
 }
 
@@ -19,6 +39,19 @@ void BytesLineEdit::setBytes(std::string bytes) {
     bytes_ = std::move(bytes);
     setText(ShownText(bytes_));
     setCursorPosition(0);  // a long value shows from its start
+}
+
+void BytesLineEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    // An editable field draws its own caret.
+    if (!isReadOnly() || !hasFocus()) {
+        return;
+    }
+    const QRect caret = cursorRect();
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    const int x = caret.center().x();
+    painter.drawLine(x, caret.top(), x, caret.bottom());
 }
 
 void MemoView::setLines(std::vector<std::string> lines) {
@@ -38,6 +71,24 @@ QString MemoView::wholeText() const {
     return text;
 }
 
+bool MemoView::event(QEvent* event) {
+    if (IsFrameClick(event)) {
+        emit customContextMenuRequested(InViewport(this, event));
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+NameList::NameList(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) {
+            emit chosen();
+        }
+    });
+}
+
 void NameList::setNames(std::vector<std::string> names) {
     const QSignalBlocker quiet(this);  // only the user's selection counts as a click
     names_ = std::move(names);
@@ -48,6 +99,49 @@ void NameList::setNames(std::vector<std::string> names) {
         rows << ShownText(name);
     }
     addItems(rows);
+}
+
+QItemSelectionModel::SelectionFlags NameList::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    // Neither a click below the last row nor Ctrl on the selected row takes the selection away.
+    if (!index.isValid()) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return QListWidget::selectionCommand(index, event) == QItemSelectionModel::NoUpdate
+               ? QItemSelectionModel::NoUpdate
+               : QItemSelectionModel::ClearAndSelect;
+}
+
+bool NameList::event(QEvent* event) {
+    if (IsFrameClick(event)) {
+        emit customContextMenuRequested(InViewport(this, event));
+        return true;
+    }
+    return QListWidget::event(event);
+}
+
+void NameList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    const int before = currentRow();
+    QListWidget::mousePressEvent(event);
+    const QListWidgetItem* pressed = itemAt(event->position().toPoint());
+    if (pressed && row(pressed) == before) {
+        emit chosen();
+    }
+}
+
+void NameList::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    // An empty list shows its focus on the row a first name would take.
+    if (count() > 0 || !hasFocus()) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+    painter.drawRect(0, 0, viewport()->width() - 1, kNameRowHeight - 1);
 }
 
 }  // namespace kanadex

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kanadex {
@@ -14,22 +15,23 @@ namespace kanadex {
 // composes from them is the stored bytes, never text encoded again from the screen (several
 // CP932 codes show as the same character, and invalid bytes show as a replacement mark).
 
-// Sized to its text, as the window's labels are.
+// Plain text sized to it, as the window's labels are.
 class BytesLabel : public QLabel {
 public:
-    using QLabel::QLabel;
-    void setBytes(std::string bytes);
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
+    explicit BytesLabel(QWidget* parent);
+    void setBytes(std::string_view bytes);
 };
 
+// Read-only as the detail fields are, it still shows a caret while it has the focus, so that
+// the focus can be seen on an empty field too.
 class BytesLineEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     void setBytes(std::string bytes);
     const std::string& bytes() const { return bytes_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::string bytes_;
@@ -44,16 +46,34 @@ public:
     // The whole text with every line followed by CR LF.
     QString wholeText() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     std::vector<std::string> lines_;
 };
 
-// The name list: one row per name.
+// The name list, one row per name, behaving as a classic single-selection list box: once a
+// row is selected some row stays selected, the right button leaves the selection alone, and a
+// click on the selected row counts as a click too.
 class NameList : public QListWidget {
+    Q_OBJECT
+
 public:
-    using QListWidget::QListWidget;
+    explicit NameList(QWidget* parent);
     void setNames(std::vector<std::string> names);
     const std::string& name(int row) const { return names_.at(row); }
+
+signals:
+    // The user chose a row with the mouse or the keyboard, the one already selected included.
+    void chosen();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::vector<std::string> names_;

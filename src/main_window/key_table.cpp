@@ -1,35 +1,27 @@
 #include "main_window/key_table.h"
 
-#include "ui/cp932_text.h"
-
 #include <string_view>
 
 namespace kanadex {
 
 namespace {
 
-// The kana rows by column; an empty cell has no key.
-constexpr std::string_view kKanaRows[10][kColumnCount] = {
-    {"あ", "い", "う", "え", "お"}, {"か", "き", "く", "け", "こ"}, {"さ", "し", "す", "せ", "そ"},
-    {"た", "ち", "つ", "て", "と"}, {"な", "に", "ぬ", "ね", "の"}, {"は", "ひ", "ふ", "へ", "ほ"},
-    {"ま", "み", "む", "め", "も"}, {"や", "", "ゆ", "", "よ"},     {"ら", "り", "る", "れ", "ろ"},
-    {"わ", "", "", "", "を"},
-};
+// The kana rows by column, CP932; an empty cell has no key.
+using KanaTable = std::array<std::array<std::string_view, kColumnCount>, 10>;
+constexpr KanaTable kKanaKeys = {{
+    {"\x82\xa0", "\x82\xa2", "\x82\xa4", "\x82\xa6", "\x82\xa8"},  // あいうえお
+    {"\x82\xa9", "\x82\xab", "\x82\xad", "\x82\xaf", "\x82\xb1"},  // かきくけこ
+    {"\x82\xb3", "\x82\xb5", "\x82\xb7", "\x82\xb9", "\x82\xbb"},  // さしすせそ
+    {"\x82\xbd", "\x82\xbf", "\x82\xc2", "\x82\xc4", "\x82\xc6"},  // たちつてと
+    {"\x82\xc8", "\x82\xc9", "\x82\xca", "\x82\xcb", "\x82\xcc"},  // なにぬねの
+    {"\x82\xcd", "\x82\xd0", "\x82\xd3", "\x82\xd6", "\x82\xd9"},  // はひふへほ
+    {"\x82\xdc", "\x82\xdd", "\x82\xde", "\x82\xdf", "\x82\xe0"},  // まみむめも
+    {"\x82\xe2", "", "\x82\xe4", "", "\x82\xe6"},                  // や ゆ よ
+    {"\x82\xe7", "\x82\xe8", "\x82\xe9", "\x82\xea", "\x82\xeb"},  // らりるれろ
+    {"\x82\xed", "", "", "", "\x82\xf0"},                          // わ を
+}};
 
-using KanaTable = std::array<std::array<std::string, kColumnCount>, 10>;
-
-const KanaTable& KanaKeys() {
-    static const KanaTable keys = [] {
-        KanaTable table;
-        for (int row = 0; row < 10; ++row) {
-            for (int col = 0; col < kColumnCount; ++col) {
-                table[row][col] = Cp932(kKanaRows[row][col]);
-            }
-        }
-        return table;
-    }();
-    return keys;
-}
+constexpr std::string_view kFullWidthSpace = "\x81\x40";  // 　 (U+3000)
 
 bool IsKanaRow(int tabNo, bool customTabs) {
     return !customTabs && tabNo >= 0 && tabNo < kFirstGroupTab;
@@ -47,10 +39,10 @@ std::optional<std::string> KeyFor(int tabNo, int colNo, bool customTabs) {
     if (customTabs) {
         return std::to_string(tabNo + 6);
     }
-    if (colNo < 0 || colNo >= kColumnCount || KanaKeys()[tabNo][colNo].empty()) {
+    if (colNo < 0 || colNo >= kColumnCount || kKanaKeys[tabNo][colNo].empty()) {
         return std::nullopt;
     }
-    return KanaKeys()[tabNo][colNo];
+    return std::string(kKanaKeys[tabNo][colNo]);
 }
 
 std::array<ColumnButton, kColumnCount> ColumnButtonsFor(int tabNo, bool customTabs) {
@@ -58,10 +50,9 @@ std::array<ColumnButton, kColumnCount> ColumnButtonsFor(int tabNo, bool customTa
     if (!IsKanaRow(tabNo, customTabs)) {
         return buttons;
     }
-    static const std::string fullWidthSpace = Cp932("　");
     for (int col = 0; col < kColumnCount; ++col) {
-        const std::string& key = KanaKeys()[tabNo][col];
-        buttons[col] = {key.empty() ? fullWidthSpace : key, !key.empty()};
+        const std::string_view key = kKanaKeys[tabNo][col];
+        buttons[col] = {std::string(key.empty() ? kFullWidthSpace : key), !key.empty()};
     }
     return buttons;
 }
@@ -70,7 +61,7 @@ const std::array<std::string, 10>& RowHeads() {
     static const std::array<std::string, 10> heads = [] {
         std::array<std::string, 10> result;
         for (int row = 0; row < 10; ++row) {
-            result[row] = KanaKeys()[row][0];
+            result[row] = kKanaKeys[row][0];
         }
         return result;
     }();

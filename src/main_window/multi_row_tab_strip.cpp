@@ -3,10 +3,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QStyleOptionTab>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
+
 #include <algorithm>
 #include <vector>
 
@@ -17,8 +18,14 @@ namespace {
 // Every tab has the same size whatever its caption, so that the rows line up in columns.
 constexpr int kTabWidth = 40;
 constexpr int kTabHeight = 16;
+// A caption keeps this far from each side of its tab, clear of the tab's edges.
+constexpr int kCaptionInset = 2;
 
 }  // namespace
+
+QRect MultiRowTabStrip::CaptionRoom(const QRect& tab) {
+    return tab.adjusted(kCaptionInset, 1, -kCaptionInset, -1);
+}
 
 MultiRowTabStrip::MultiRowTabStrip(QWidget* parent) : QWidget(parent) {
     // A click on a tab takes the focus itself; a click on the page must leave it where it is.
@@ -30,7 +37,6 @@ void MultiRowTabStrip::addTab(const QString& caption) {
     if (current_ < 0) {
         current_ = 0;
     }
-    updateGeometry();
     update();
 }
 
@@ -74,12 +80,6 @@ QRect MultiRowTabStrip::pageRect() const {
     return {0, top, width(), std::max(0, height() - top)};
 }
 
-QSize MultiRowTabStrip::sizeHint() const {
-    // All tabs in one row over a page just deep enough for its frame.
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    return {std::max(1, count()) * kTabWidth, kTabHeight + 2 * frame};
-}
-
 void MultiRowTabStrip::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
 
@@ -96,57 +96,63 @@ void MultiRowTabStrip::paintEvent(QPaintEvent*) {
     frame.selectedTabRect = tabRect(current_);
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 
-    if (count() == 0) {
-        return;
-    }
-    const int perRow = tabsPerRow();
-    const int currentRow = current_ / perRow;
-    // Back rows first and the selected tab last, so that each row lies over the bottom edge
-    // of the one behind it and the raised selected tab over its neighbours.
+    // Back rows first and the selected tab last, so that the raised selected tab lies over
+    // its neighbours and over the page's top edge.
     std::vector<int> order;
     for (int index = 0; index < count(); ++index) {
         if (index != current_) {
             order.push_back(index);
         }
     }
-    std::ranges::stable_sort(order, {}, [this](int index) { return tabRect(index).top(); });
-    order.push_back(current_);
-    // Some styles fill below the selected tab far past its join with the page, relying on a
-    // tab bar's own bottom edge to cut it off; the rows are cut off the same way.
-    painter.setClipRect(QRect(0, 0, width(), rowsHeight()));
-
+    if (current_ >= 0) {
+        order.push_back(current_);
+    }
     for (const int index : order) {
-        const int row = index / perRow;
-        const int column = index % perRow;
-        const int lastColumn = std::min(perRow, count() - row * perRow) - 1;
+        paintTab(painter, index);
+    }
+}
 
-        QStyleOptionTab tab;
-        tab.initFrom(this);
-        tab.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
-        tab.shape = QTabBar::RoundedNorth;
-        tab.rect = tabRect(index);
-        tab.text = captions_[index];
-        if (lastColumn == 0) {
-            tab.position = QStyleOptionTab::OnlyOneTab;
-        } else if (column == 0) {
-            tab.position = QStyleOptionTab::Beginning;
-        } else if (column == lastColumn) {
-            tab.position = QStyleOptionTab::End;
-        } else {
-            tab.position = QStyleOptionTab::Middle;
-        }
-        if (row == currentRow && index + 1 == current_) {
-            tab.selectedPosition = QStyleOptionTab::NextIsSelected;
-        } else if (row == currentRow && index - 1 == current_) {
-            tab.selectedPosition = QStyleOptionTab::PreviousIsSelected;
-        }
-        if (index == current_) {
-            tab.state |= QStyle::State_Selected;
-            if (hasFocus()) {
-                tab.state |= QStyle::State_HasFocus;
-            }
-        }
-        painter.drawControl(QStyle::CE_TabBarTab, tab);
+// Tabs are drawn here rather than by the style: the styles pad a tab's caption for tabs sized
+// to fit it, which leaves a 16-pixel slice of a 40-pixel tab, and they draw rows apart.
+void MultiRowTabStrip::paintTab(QPainter& painter, int index) const {
+    const bool selected = index == current_;
+    // The selected tab stands out by two pixels on each side and above, and reaches down over
+    // the page's edge so that it joins the page.
+    const QRect tab = selected ? tabRect(index).adjusted(-2, -2, 2, 1) : tabRect(index);
+    const QPalette& colours = palette();
+    painter.fillRect(tab, colours.button());
+
+    painter.setPen(colours.color(QPalette::Light));
+    painter.drawLine(tab.left(), tab.top() + 2, tab.left(), tab.bottom());
+    painter.drawLine(tab.left() + 2, tab.top(), tab.right() - 2, tab.top());
+    painter.drawPoint(tab.left() + 1, tab.top() + 1);
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawLine(tab.right() - 1, tab.top() + 1, tab.right() - 1, tab.bottom());
+    painter.setPen(colours.color(QPalette::Shadow));
+    painter.drawLine(tab.right(), tab.top() + 2, tab.right(), tab.bottom());
+    painter.drawPoint(tab.right() - 1, tab.top() + 1);
+
+    const QRect room = CaptionRoom(tabRect(index));
+    const QString caption = captions_[index];
+    const int textWidth = painter.fontMetrics().horizontalAdvance(caption);
+    // A caption that fits is centred; a longer one shows its beginning and is cut at the end.
+    const QRect text = textWidth <= room.width()
+                           ? QRect(room.left() + (room.width() - textWidth) / 2, room.top(),
+                                   textWidth, room.height())
+                           : room;
+    painter.save();
+    painter.setClipRect(room);
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    painter.restore();
+
+    if (selected && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.backgroundColor = colours.color(QPalette::Button);
+        // Around the caption, inside the tab; around the whole inside of an uncaptioned one.
+        focus.rect = caption.isEmpty() ? room : text.adjusted(-1, 0, 1, 0).intersected(tab);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

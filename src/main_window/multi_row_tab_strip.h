@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QRect>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QKeyEvent;
+class QPainter;
 class QMouseEvent;
 class QPaintEvent;
 
@@ -38,7 +38,8 @@ public:
     // The area below the tab rows, inside which the page's children lie.
     QRect pageRect() const;
 
-    QSize sizeHint() const override;
+    // Where a tab's caption may show: the tab less a small inset on each side.
+    static QRect CaptionRoom(const QRect& tab);
 
 signals:
     // Only for a choice by the user, with the mouse or the keyboard.
@@ -50,6 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintTab(QPainter& painter, int index) const;
     int tabsPerRow() const;
     int rowCount() const;
     int rowsHeight() const;

@@ -11,7 +11,6 @@ namespace kanadex {
 
 namespace {
 
-constexpr int kRowHeight = 12;
 constexpr int kTextIndent = 2;
 
 }  // namespace
@@ -19,8 +18,8 @@ constexpr int kTextIndent = 2;
 void NameListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor background = selected ? Qt::white : kNavy;
-    const QColor foreground = selected ? kNavy : Qt::white;
+    const QColor background = selected ? kWhite : kNavy;
+    const QColor foreground = selected ? kNavy : kWhite;
 
     painter->save();
     painter->fillRect(option.rect, background);
@@ -45,7 +44,7 @@ void NameListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize NameListDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kNameRowHeight};
 }
 
 }  // namespace kanadex

@@ -4,6 +4,8 @@
 
 namespace kanadex {
 
+inline constexpr int kNameRowHeight = 12;
+
 // Paints the name list's rows: navy with white bold text, the selected row white with navy
 // text in place of the usual highlight, and the focus rectangle; rows are 12 pixels high.
 class NameListDelegate : public QStyledItemDelegate {

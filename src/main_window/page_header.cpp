@@ -1,6 +1,5 @@
 #include "main_window/page_header.h"
 
-#include "ui/cp932_text.h"
 #include "records/record_line.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ constexpr int kLastCustomHeader = 15;
 PageHeader PageHeaderFrom(const LineList& headerLines) {
     PageHeader header;
     if (headerLines.empty()) {
-        header.labels = {"Tel", "Fax", "Mail", Cp932("携帯"), "Memo"};
+        header.labels = {"Tel", "Fax", "Mail", "\x8c\x67\x91\xd1", "Memo"};  // 携帯
         std::copy(RowHeads().begin(), RowHeads().end(), header.tabCaptions.begin());
         return header;
     }

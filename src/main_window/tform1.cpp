@@ -6,15 +6,18 @@
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_header.h"
 #include "main_window/page_state.h"
-#include "platform/program_path.h"
 #include "records/record_line.h"
 #include "settings/rw_ini.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace kanadex {
@@ -36,8 +39,7 @@ void TForm1::WireEvents() {
         connect(ColumnButtons()[k], &QPushButton::clicked, this,
                 [this, click = columnClicks[k]] { Guarded([this, click] { (this->*click)(); }); });
     }
-    connect(ListBox1, &QListWidget::currentRowChanged, this,
-            [this] { Guarded([this] { ListBox1Click(); }); });
+    connect(ListBox1, &NameList::chosen, this, [this] { Guarded([this] { ListBox1Click(); }); });
     connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
     const std::array<std::pair<QAction*, void (TForm1::*)()>, 7> menuEntries = {{
         {smnu0, &TForm1::smnu0Click},
@@ -52,11 +54,12 @@ void TForm1::WireEvents() {
         connect(entry, &QAction::triggered, this,
                 [this, click = click] { Guarded([this, click] { (this->*click)(); }); });
     }
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
 }
 
 void TForm1::FormCreate() {
     ReadIni();
-    move(WinLeft, WinTop);
+    PlaceAt(WinLeft, WinTop);
     const std::array<QAction*, 4> entries = {smnu0, smnu1, smnu2, smnu3};
     for (int n = 0; n < 4; ++n) {
         entries[n]->setText(ShownText(DataNames[n]));
@@ -79,14 +82,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->exec(event->globalPos()); }
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ContextMenu) {
-        PopupMenu2->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
+void TForm1::SessionEnding() {
+    try {
+        FormClose();
+    } catch (const std::exception&) {
+        // Nobody is left to read the box, and holding the session up would not save anything.
     }
-    return QWidget::eventFilter(watched, event);
+}
+
+// The saved position stands as it is unless no screen shows any of the title bar, as after the
+// monitor it stood on was unplugged: the window could then never be reached.
+void TForm1::PlaceAt(int left, int top) {
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QRect titleBarArea(left, top, frameGeometry().width(), std::max(titleBar, 1));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(titleBarArea)) {
+            move(left, top);
+            return;
+        }
+    }
+    move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 }
 
 void TForm1::InitPage() {
@@ -118,7 +133,7 @@ void TForm1::LoadHeader() {
         Labels()[i]->setBytes(std::move(header.labels[i]));
     }
     for (int i = 0; i < kTabCount; ++i) {
-        SetTabCaption(i, std::move(header.tabCaptions[i]));
+        SetTabCaption(i, header.tabCaptions[i]);
     }
 }
 
@@ -222,12 +237,11 @@ void TForm1::MemoFromField(std::string_view memoField) {
 std::string TForm1::MemoToField() const { return MemoFieldFromLines(Memo1->lines()); }
 
 void TForm1::LoadKeyLines(std::string_view key) {
-    kanadex::LoadKeyLines(NativePath(CurrentFile), key, ListBox2);
+    kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), key, ListBox2);
 }
 
-void TForm1::SetTabCaption(int index, std::string caption) {
-    tabCaptions_.at(index) = std::move(caption);
-    TabControl1->setTabText(index, ShownText(tabCaptions_[index]));
+void TForm1::SetTabCaption(int index, std::string_view caption) {
+    TabControl1->setTabText(index, ShownText(caption));
 }
 
 std::array<QPushButton*, 5> TForm1::ColumnButtons() const {

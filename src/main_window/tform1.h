@@ -57,59 +57,57 @@ public:
     // The data file in use read into ListBox2.
     void LoadKeyLines(std::string_view key);
 
-    // The caption of tab index as it stands in the data file.
-    const std::string& TabCaption(int index) const { return tabCaptions_.at(index); }
+    // The session is ending: the settings are written as at a close, but a refused write
+    // neither shows nor stops anything, since the session ends whatever the window does.
+    void SessionEnding();
 
-    MultiRowTabStrip* TabControl1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button5;
-    NameList* ListBox1;
-    BytesLabel* Label1;
-    BytesLineEdit* Edit1;
-    QPushButton* Button6;
-    BytesLabel* Label2;
-    BytesLineEdit* Edit2;
-    BytesLabel* Label3;
-    BytesLineEdit* Edit3;
-    BytesLabel* Label4;
-    BytesLineEdit* Edit4;
-    BytesLabel* Label5;
-    MemoView* Memo1;
+    MultiRowTabStrip* TabControl1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    NameList* ListBox1 = nullptr;
+    BytesLabel* Label1 = nullptr;
+    BytesLineEdit* Edit1 = nullptr;
+    QPushButton* Button6 = nullptr;
+    BytesLabel* Label2 = nullptr;
+    BytesLineEdit* Edit2 = nullptr;
+    BytesLabel* Label3 = nullptr;
+    BytesLineEdit* Edit3 = nullptr;
+    BytesLabel* Label4 = nullptr;
+    BytesLineEdit* Edit4 = nullptr;
+    BytesLabel* Label5 = nullptr;
+    MemoView* Memo1 = nullptr;
     LineList ListBox2;  // the working list of record lines, never shown
 
-    QMenu* PopupMenu1;
-    QMenu* pmnu1;
-    QAction* smnu0;
-    QAction* smnu1;
-    QAction* smnu2;
-    QAction* smnu3;
-    QAction* pmnu0;
-    QAction* pmnu2;
-    QMenu* PopupMenu2;
-    QAction* mnuAdd;
-    QAction* mnuEdit;
-    QAction* mnuDelete;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* pmnu1 = nullptr;
+    QAction* smnu0 = nullptr;
+    QAction* smnu1 = nullptr;
+    QAction* smnu2 = nullptr;
+    QAction* smnu3 = nullptr;
+    QAction* pmnu0 = nullptr;
+    QAction* pmnu2 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* mnuAdd = nullptr;
+    QAction* mnuEdit = nullptr;
+    QAction* mnuDelete = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void BuildMenus();
     void WireEvents();
-    void SetTabCaption(int index, std::string caption);
+    void SetTabCaption(int index, std::string_view caption);
+    void PlaceAt(int left, int top);
     void ColumnClick(int column);
     void ChooseDataSet(int number);
     std::array<QPushButton*, 5> ColumnButtons() const;
     std::array<BytesLabel*, 5> Labels() const;
     std::array<BytesLineEdit*, 4> Edits() const;
-
-    std::array<std::string, 15> tabCaptions_;
 };
 
 }  // namespace kanadex

@@ -1,14 +1,16 @@
 #include "main_window/tform1.h"
 
-#include "ui/cp932_text.h"
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/name_list_delegate.h"
 #include "ui/window_look.h"
 
+#include <QAbstractScrollArea>
 #include <QFont>
 #include <QPalette>
 
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace kanadex {
@@ -29,10 +31,10 @@ void SetBold(QWidget* widget, const QColor& color) {
 
 // The name list, the detail fields and the memo: white bold text on navy.
 void SetNavyLook(QWidget* widget) {
-    SetBold(widget, Qt::white);
+    SetBold(widget, kWhite);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, kNavy);
-    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Text, kWhite);
     widget->setPalette(palette);
 }
 
@@ -50,12 +52,17 @@ BytesLabel* MakeLabel(QWidget* parent, int left, int top, std::string designText
     return label;
 }
 
+// Enter presses a push button that has the focus, as Space does.
+QPushButton* MakeButton(QWidget* parent, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setAutoDefault(true);
+    SetBold(button, kBlack);
+    return button;
+}
+
 // Captioned with its column number until a kana row gives it a syllable.
 QPushButton* MakeColumnButton(QWidget* tabStrip, int column) {
-    auto* button =
-        Place(new QPushButton(QString::number(column), tabStrip), 8 + 40 * column, 56, 25, 17);
-    SetBold(button, Qt::black);
-    return button;
+    return Place(MakeButton(tabStrip, QString::number(column)), 8 + 40 * column, 56, 25, 17);
 }
 
 BytesLineEdit* MakeDetailField(QWidget* parent, int top, const char* designText) {
@@ -79,13 +86,16 @@ void TForm1::BuildControls() {
     move(197, 104);
 
     TabControl1 = Place(new MultiRowTabStrip(this), 0, 0, 242, 81);
-    SetBold(TabControl1, Qt::black);
+    SetBold(TabControl1, kBlack);
     TabControl1->setToolTip(kWindowHint);
-    const char* const designTabs[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や",
-                                      "ら", "わ", "G0", "G1", "G2", "G3", "G4"};
     for (int i = 0; i < kTabCount; ++i) {
         TabControl1->addTab(QString());
-        SetTabCaption(i, Cp932(designTabs[i]));
+    }
+    for (int i = 0; i < 10; ++i) {
+        SetTabCaption(i, RowHeads()[i]);
+    }
+    for (int i = kFirstGroupTab; i < kTabCount; ++i) {
+        SetTabCaption(i, "G" + std::to_string(i - kFirstGroupTab));
     }
     TabControl1->setCurrentIndex(0);
 
@@ -103,21 +113,23 @@ void TForm1::BuildControls() {
     ListBox1->setNames({"ListBox1"});
     ListBox1->setToolTip(QStringLiteral("ﾘｽﾄﾎﾞｯｸｽ"));
 
-    Label1 = MakeLabel(this, 104, 82, "Mail", Qt::black);
+    Label1 = MakeLabel(this, 104, 82, "Mail", kBlack);
     Edit1 = MakeDetailField(this, 82, "Edit1");
-    Button6 = Place(new QPushButton(QStringLiteral("Copy"), this), 136, 104, 105, 16);
-    SetBold(Button6, Qt::black);
+    Button6 = Place(MakeButton(this, QStringLiteral("Copy")), 136, 104, 105, 16);
     Button6->setToolTip(QStringLiteral("上のﾌｨｰﾙﾄﾞをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"));
-    Label2 = MakeLabel(this, 104, 120, "Tel", Qt::black);
+    Label2 = MakeLabel(this, 104, 120, "Tel", kBlack);
     Edit2 = MakeDetailField(this, 120, "Edit2");
-    Label3 = MakeLabel(this, 104, 144, "FAX", Qt::black);
+    Label3 = MakeLabel(this, 104, 144, "FAX", kBlack);
     Edit3 = MakeDetailField(this, 144, "Edit3");
-    Label4 = MakeLabel(this, 104, 168, Cp932("携帯"), Qt::black);
+    Label4 = MakeLabel(this, 104, 168, "\x8c\x67\x91\xd1", kBlack);  // 携帯
     Edit4 = MakeDetailField(this, 168, "Edit4");
     Label5 = MakeLabel(this, 0, 192, "Memo", palette().color(QPalette::WindowText));
 
     Memo1 = Place(new MemoView(this), 0, 204, 241, 61);
     Memo1->setReadOnly(true);
+    // Read-only, yet with a caret that the keys move, so the focus shows and a long memo can
+    // be read to its end.
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,13 +171,29 @@ void TForm1::BuildMenus() {
     mnuEdit = PopupMenu2->addAction(QStringLiteral("編集"));
     mnuDelete = PopupMenu2->addAction(QStringLiteral("削除"));
 
-    // The record menu belongs to the name list and the detail view; everything else shows the
-    // window's menu, since labels, buttons and the tab strip pass the request to their parent.
-    for (QObject* control :
-         {static_cast<QObject*>(ListBox1->viewport()), static_cast<QObject*>(Button6),
-          static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit2), static_cast<QObject*>(Edit3),
-          static_cast<QObject*>(Edit4), static_cast<QObject*>(Memo1->viewport())}) {
-        control->installEventFilter(this);
+    // Their commands come with the settings dialog and the editor command.
+    for (QAction* entry : {pmnu0, pmnu2}) {
+        entry->setEnabled(false);
+    }
+
+    // Mouse and keyboard (the Menu key, Shift+F10) ask for a control's menu alike: the record
+    // menu on the name list and the detail view, the window's menu everywhere else.
+    const auto offer = [](QWidget* control, QMenu* menu) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        // A scrolled control reports the place in its viewport.
+        auto* scrolled = qobject_cast<QAbstractScrollArea*>(control);
+        QWidget* origin = scrolled ? scrolled->viewport() : control;
+        connect(control, &QWidget::customContextMenuRequested, menu,
+                [menu, origin](const QPoint& pos) { menu->exec(origin->mapToGlobal(pos)); });
+    };
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{this, TabControl1, Button1, Button2, Button3, Button4,
+                                         Button5, Label1, Label2, Label3, Label4, Label5}) {
+        offer(control, PopupMenu1);
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ListBox1, Button6, Edit1, Edit2, Edit3, Edit4, Memo1}) {
+        offer(control, PopupMenu2);
     }
 }
 

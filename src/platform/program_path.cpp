@@ -15,7 +15,7 @@ std::string ProgramPath() {
     if (error) {
         throw std::runtime_error("プログラム自身のパスが分かりません: " + error.message());
     }
-    return Cp932Path(self.native());
+    return self.native();
 }
 
 std::string NativePath(std::string_view cp932Path) { return Cp932ToUtf8(cp932Path); }

@@ -7,8 +7,8 @@ namespace kanadex {
 
 // The program stores paths as CP932 bytes; the file system takes UTF-8.
 
-// The running program's own full path, in CP932. Throws std::runtime_error when it cannot be
-// found or when CP932 cannot hold it.
+// The running program's own full path, in the file system's encoding, since nothing stores it
+// and CP932 may not hold it. Throws std::runtime_error when it cannot be found.
 std::string ProgramPath();
 
 // For opening a stored path. Never fails: bytes that are not CP932 become U+FFFD, which names a

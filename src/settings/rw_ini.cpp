@@ -1,7 +1,6 @@
 #include "settings/rw_ini.h"
 
 #include "platform/code_page.h"
-#include "platform/path_parts.h"
 #include "platform/program_path.h"
 #include "settings/ini_file.h"
 
@@ -59,22 +58,48 @@ const Setting kSettings[] = {
 
 std::optional<SettingsLocation> chosenLocation;
 
-SettingsLocation CurrentLocation() {
-    return chosenLocation ? *chosenLocation : ProgramSettingsLocation();
+const SettingsLocation& Location() {
+    if (!chosenLocation) {
+        chosenLocation = ProgramSettingsLocation();
+    }
+    return *chosenLocation;
+}
+
+// A default data file lies in the program's folder. When CP932 cannot write that folder, the
+// bare name is stored, which names the same file, since a relative path is taken there.
+std::string DefaultDataFile(const std::string& programFolder, std::string_view name) {
+    Cp932Encoding folder = Utf8ToCp932(programFolder);
+    if (!folder.unmappable.empty()) {
+        return std::string(name);
+    }
+    return folder.bytes + std::string(name);
 }
 
 }  // namespace
 
+// The native path is taken apart by bytes: in UTF-8 no byte of a longer character is a "/" or
+// a ".".
 SettingsLocation ProgramSettingsLocation() {
     const std::string program = ProgramPath();
-    return {ChangeFileExt(program, ".INI"), FolderPart(program)};
+    const std::size_t nameStart = program.rfind('/') + 1;  // npos + 1 is 0
+    const std::size_t dot = program.rfind('.');
+    const std::size_t nameEnd = dot != std::string::npos && dot >= nameStart ? dot : program.size();
+    return {program.substr(0, nameEnd) + ".INI", program.substr(0, nameStart)};
 }
 
 void SetSettingsLocation(const SettingsLocation& where) { chosenLocation = where; }
 
+std::string DataFileNativePath(std::string_view storedPath) {
+    std::string native = NativePath(storedPath);
+    if (native.starts_with('/')) {
+        return native;
+    }
+    return Location().programFolder + native;
+}
+
 void ReadIni() {
-    const SettingsLocation where = CurrentLocation();
-    const IniFile ini(NativePath(where.iniPath));
+    const SettingsLocation& where = Location();
+    const IniFile ini(where.iniPath);
     for (const Setting& setting : kSettings) {
         std::visit(
             [&](const auto& kind) {
@@ -82,7 +107,7 @@ void ReadIni() {
                     *kind.variable = ini.ReadInteger(setting.section, setting.key, kind.def);
                 } else {
                     const std::string def = kind.besideProgram
-                                                ? where.programFolder + std::string(kind.def)
+                                                ? DefaultDataFile(where.programFolder, kind.def)
                                                 : std::string(kind.def);
                     *kind.variable = ini.ReadString(setting.section, setting.key, def);
                 }
@@ -94,8 +119,8 @@ void ReadIni() {
 // The whole file is replaced once, so a refused write leaves it as it was instead of holding
 // some keys old and some new.
 void WriteIni() {
-    const SettingsLocation where = CurrentLocation();
-    IniFile ini(NativePath(where.iniPath));
+    const SettingsLocation& where = Location();
+    IniFile ini(where.iniPath);
     for (const Setting& setting : kSettings) {
         std::visit(
             [&](const auto& kind) {
@@ -110,7 +135,7 @@ void WriteIni() {
     try {
         ini.Save();
     } catch (const std::system_error&) {
-        throw ESettingsWriteError(Cp932ToUtf8(where.iniPath) + " に書き込めません");
+        throw ESettingsWriteError(where.iniPath + " に書き込めません");
     }
 }
 

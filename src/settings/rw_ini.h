@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kanadex {
 
@@ -15,8 +16,9 @@ extern std::array<std::string, 4> DataNames;
 extern std::int32_t DataNum;
 extern std::string EditorPath;
 
-// Where the settings file lies and the folder whose "tel.csv" and "train.csv" are the default
-// data files; both CP932 bytes.
+// Where the settings file lies, and the program's folder, which holds the default data files
+// and in which a relative data file path is taken. Both in the file system's encoding: neither
+// is stored, and CP932 may not hold them. The folder ends in "/".
 struct SettingsLocation {
     std::string iniPath;
     std::string programFolder;
@@ -25,8 +27,12 @@ struct SettingsLocation {
 // The program's own: the settings file beside the program, named like it with ".INI".
 SettingsLocation ProgramSettingsLocation();
 
-// ReadIni and WriteIni use the program's own location unless a test names another here.
+// The location is worked out once, at the first read, so that a program file replaced while it
+// runs still finds its settings at the end. A test names another location here.
 void SetSettingsLocation(const SettingsLocation& where);
+
+// The file a stored (CP932) data file path names, for opening.
+std::string DataFileNativePath(std::string_view storedPath);
 
 // The settings file could not be written; what() is "<path> に書き込めません" in UTF-8.
 class ESettingsWriteError : public std::runtime_error {

@@ -32,6 +32,7 @@ void ShowErrorBox(const QString& text) {
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // messages quote file names and data, never markup
     box.exec();
 }
 

@@ -1,14 +1,23 @@
 #include "ui/window_look.h"
 
+#include "ui/plain_hints.h"
+
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
 
 namespace kanadex {
 
-QFont WindowFont() {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
+const QFont& WindowFont() {
+    static const QFont font = [] {
+        // The face the data files were made with, then faces with its metrics, since Debian
+        // maps its name to nothing useful.
+        QFont face;
+        face.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                          QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+        face.setPixelSize(12);
+        return face;
+    }();
     return font;
 }
 
@@ -17,9 +26,8 @@ void SetUpWindowLook(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Kanadex"));
     // The classic flat style fits the window's fixed small metrics on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    // Debian maps the window font's name to nothing useful; these faces have its metrics.
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QApplication::setFont(WindowFont());
+    app.installEventFilter(new PlainHints(&app));
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -1,5 +1,4 @@
 #include "app/startup.h"
-#include "platform/show_command.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,6 @@ TEST(Startup, ShowCommandGivesTheFirstWindowState) {
     for (const auto& c : cases) {
         EXPECT_EQ(FirstWindowState(c.command), c.state) << c.command;
     }
-    EXPECT_EQ(StartupShowCommand(), 10);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "main_window/key_table.h"
 
-#include "ui/cp932_text.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -30,35 +28,6 @@ TEST(KeyTable, KeysByTabColumnAndMode) {
         SCOPED_TRACE(testing::Message()
                      << "tab " << c.tab << " col " << c.col << " custom " << c.custom);
         EXPECT_EQ(KeyFor(c.tab, c.col, c.custom), c.key);
-    }
-}
-
-TEST(KeyTable, ColumnButtonsShowTheSyllablesOfKanaRowsOnly) {
-    const std::string space = Cp932("　");
-    struct Case {
-        int tab;
-        bool custom;
-        std::array<std::optional<std::string>, 5> captions;
-        std::array<bool, 5> visible;
-    };
-    const Case cases[] = {
-        {1,
-         false,
-         {Cp932("か"), Cp932("き"), Cp932("く"), Cp932("け"), Cp932("こ")},
-         {1, 1, 1, 1, 1}},
-        {7, false, {Cp932("や"), space, Cp932("ゆ"), space, Cp932("よ")}, {1, 0, 1, 0, 1}},
-        {9, false, {Cp932("わ"), space, space, space, Cp932("を")}, {1, 0, 0, 0, 1}},
-        {10, false, {}, {0, 0, 0, 0, 0}},
-        {0, true, {}, {0, 0, 0, 0, 0}},
-        {13, true, {}, {0, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " custom " << c.custom);
-        const auto buttons = ColumnButtonsFor(c.tab, c.custom);
-        for (int k = 0; k < 5; ++k) {
-            EXPECT_EQ(buttons[k].caption, c.captions[k]) << "button " << k;
-            EXPECT_EQ(buttons[k].visible, c.visible[k]) << "button " << k;
-        }
     }
 }
 

@@ -4,10 +4,11 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace kanadex {
@@ -201,25 +202,111 @@ TEST(MultiRowTabStripTest, ArrowKeysStepThroughTheTabsAndStopAtTheEnds) {
     }
 }
 
-TEST(MultiRowTabStripTest, ColumnButtonsLieOnThePageBelowTheRows) {
+// The columns of room (the caption's place in the tab at index) that hold caption pixels.
+struct Ink {
+    int first = -1;
+    int last = -1;
+    int span() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+Ink InkIn(const QImage& image, const QRect& room) {
+    Ink ink;
+    for (int x = room.left(); x <= room.right(); ++x) {
+        for (int y = room.top(); y <= room.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (ink.first < 0) {
+                    ink.first = x;
+                }
+                ink.last = x;
+                break;
+            }
+        }
+    }
+    return ink;
+}
+
+// "家族" and the like are 24 pixels wide; the styles left them a 16-pixel slice of the tab.
+TEST(MultiRowTabStripTest, CaptionsUseTheWholeTabCentredAndAreCutAtTheirEnd) {
+    struct Case {
+        QString caption;
+        bool fits;
+    };
+    const Case cases[] = {
+        {QStringLiteral("家族"), true},   {QStringLiteral("仕事"), true},
+        {QStringLiteral("平日"), true},   {QStringLiteral("上り6"), true},
+        {QStringLiteral("土休日"), true}, {QStringLiteral("上り6上り"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        Window window;
+        MultiRowTabStrip* strip = window.strip;
+        QFont bold = strip->font();
+        bold.setBold(true);
+        strip->setFont(bold);
+        strip->setTabText(8, c.caption);  // a tab of a back row, not selected
+        const QImage image = strip->grab().toImage();
+        const QRect room = MultiRowTabStrip::CaptionRoom(strip->tabRect(8));
+        EXPECT_GE(room.left() - strip->tabRect(8).left(), 2);
+        EXPECT_LE(room.left() - strip->tabRect(8).left(), 3);
+
+        const Ink ink = InkIn(image, room);
+        const int width = strip->fontMetrics().horizontalAdvance(c.caption);
+        if (c.fits) {
+            EXPECT_GT(ink.span(), 16);
+            EXPECT_GE(ink.span(), width - 3);
+            // Centred: the margins either side differ by a pixel or two of the glyphs' sides.
+            EXPECT_LE(std::abs((ink.first - room.left()) - (room.right() - ink.last)), 3);
+        } else {
+            EXPECT_LE(ink.first - room.left(), 1);  // its beginning shows
+            EXPECT_GE(ink.last, room.right() - 2);  // and it runs to the end of the room
+        }
+    }
+}
+
+// Each tab's light top edge, down the middle of the first column: rows 16 pixels apart.
+TEST(MultiRowTabStripTest, TabsAre16PixelsHighAndTheRowsTouch) {
     Window window;
     MultiRowTabStrip* strip = window.strip;
-    ASSERT_EQ(strip->pageRect(), QRect(0, 48, kStripWidth, kStripHeight - 48));
-    QSignalSpy tabSpy(strip, &MultiRowTabStrip::currentChanged);
-
-    for (const int left : {8, 48, 88, 128, 168}) {
-        SCOPED_TRACE(left);
-        QPushButton button(strip);
-        button.setGeometry(left, 56, 25, 17);
-        button.show();
-        EXPECT_TRUE(strip->pageRect().contains(button.geometry()));
-
-        QSignalSpy clickSpy(&button, &QPushButton::clicked);
-        QTest::mouseClick(&button, Qt::LeftButton);
-        EXPECT_EQ(clickSpy.count(), 1);
+    strip->setCurrentIndex(3);
+    const QImage image = strip->grab().toImage();
+    const QColor light = strip->palette().color(QPalette::Light);
+    for (const int index : {0, 6, 12}) {
+        SCOPED_TRACE(index);
+        const QRect tab = strip->tabRect(index);
+        EXPECT_EQ(tab.height(), 16);
+        EXPECT_EQ(image.pixelColor(tab.center().x(), tab.top()), light);
+        EXPECT_NE(image.pixelColor(tab.center().x(), tab.top() + 1), light);
+        EXPECT_EQ(image.pixelColor(tab.left(), tab.bottom()), light);  // the left edge runs down
     }
-    EXPECT_EQ(strip->currentIndex(), 0);
-    EXPECT_EQ(tabSpy.count(), 0);
+}
+
+// The focus rectangle goes round the caption inside the tab: no caption pixel changes, and
+// something does.
+TEST(MultiRowTabStripTest, FocusRectangleLiesAroundTheCaption) {
+    for (const QString& caption : {QStringLiteral("家族"), QStringLiteral("土休日"), QString()}) {
+        SCOPED_TRACE(caption.toStdString());
+        Window window;
+        MultiRowTabStrip* strip = window.strip;
+        strip->setTabText(0, caption);
+        const QImage without = strip->grab().toImage();
+        strip->setFocus();
+        ASSERT_TRUE(strip->hasFocus());
+        const QImage with = strip->grab().toImage();
+
+        const QRect tab = strip->tabRect(0).adjusted(-2, -2, 2, 1);
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y)) {
+                    continue;
+                }
+                ++changed;
+                EXPECT_TRUE(tab.contains(x, y)) << x << "," << y;
+                EXPECT_GE(qGray(without.pixel(x, y)), 100) << "caption pixel " << x << "," << y;
+            }
+        }
+        EXPECT_GT(changed, 0);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "main_window/page_header.h"
 
-#include "ui/cp932_text.h"
+#include "support/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ LineList Header(const std::string& first, int count) {
 TEST(PageHeader, NoHeaderGivesKanaRowsAndDefaultLabels) {
     const PageHeader header = PageHeaderFrom({});
     EXPECT_FALSE(header.customTabs);
-    const std::array<std::string, 5> labels = {"Tel", "Fax", "Mail", Cp932("携帯"), "Memo"};
+    const std::array<std::string, 5> labels = {"Tel", "Fax", "Mail", test::Cp932("携帯"), "Memo"};
     EXPECT_EQ(header.labels, labels);
-    EXPECT_EQ(header.tabCaptions[0], Cp932("あ"));
-    EXPECT_EQ(header.tabCaptions[9], Cp932("わ"));
+    EXPECT_EQ(header.tabCaptions[0], test::Cp932("あ"));
+    EXPECT_EQ(header.tabCaptions[9], test::Cp932("わ"));
     for (int tab = 10; tab < 15; ++tab) {
         EXPECT_EQ(header.tabCaptions[tab], "") << tab;
     }
@@ -33,7 +33,7 @@ TEST(PageHeader, NoHeaderGivesKanaRowsAndDefaultLabels) {
 TEST(PageHeader, CaptionsByModeAndNumberOfHeaderLines) {
     const std::string kana = "0,k,A,B,C,D,E";
     const std::string custom = "0,,A,B,C,D,E";
-    const std::string rowA = Cp932("あ"), rowRa = Cp932("ら");
+    const std::string rowA = test::Cp932("あ"), rowRa = test::Cp932("ら");
     struct Case {
         std::string first;
         int lines;
@@ -42,12 +42,20 @@ TEST(PageHeader, CaptionsByModeAndNumberOfHeaderLines) {
         std::array<std::string, 9> captions;
     };
     const Case cases[] = {
-        {kana, 1, false, {rowA, Cp932("か"), Cp932("さ"), rowRa, Cp932("わ"), "", "", "", ""}},
-        {kana, 3, false, {rowA, Cp932("か"), Cp932("さ"), rowRa, Cp932("わ"), "T2", "T3", "", ""}},
+        {kana,
+         1,
+         false,
+         {rowA, test::Cp932("か"), test::Cp932("さ"), rowRa, test::Cp932("わ"), "", "", "", ""}},
+        {kana,
+         3,
+         false,
+         {rowA, test::Cp932("か"), test::Cp932("さ"), rowRa, test::Cp932("わ"), "T2", "T3", "",
+          ""}},
         {kana,
          10,
          false,
-         {rowA, Cp932("か"), Cp932("さ"), rowRa, Cp932("わ"), "T2", "T3", "T4", "T6"}},
+         {rowA, test::Cp932("か"), test::Cp932("さ"), rowRa, test::Cp932("わ"), "T2", "T3", "T4",
+          "T6"}},
         {custom, 8, true, {"T7", "T8", "", "", "", "T2", "T3", "T4", "T6"}},
         {custom, 16, true, {"T7", "T8", "T9", "T15", "T16", "T2", "T3", "T4", "T6"}},
         {custom, 20, true, {"T7", "T8", "T9", "T15", "T16", "T2", "T3", "T4", "T6"}},

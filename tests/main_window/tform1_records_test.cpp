@@ -4,6 +4,7 @@
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
 #include "settings/rw_ini.h"
+#include "support/cp932.h"
 #include "support/temp_dir.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -28,7 +29,7 @@ namespace {
 std::string FileOf(std::initializer_list<std::string_view> lines) {
     std::string bytes;
     for (std::string_view line : lines) {
-        bytes += Cp932(line) + "\r\n";
+        bytes += test::Cp932(line) + "\r\n";
     }
     return bytes;
 }

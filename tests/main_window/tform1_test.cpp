@@ -1,7 +1,7 @@
 #include "main_window/tform1.h"
 
 #include "ui/error_box.h"
-#include "ui/cp932_text.h"
+#include "support/cp932.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
 #include "records/record_line.h"
@@ -11,8 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -45,7 +50,7 @@ protected:
     void WriteData(const std::string& name, std::initializer_list<std::string_view> lines) {
         std::string bytes;
         for (std::string_view line : lines) {
-            bytes += Cp932(line) + "\r\n";
+            bytes += test::Cp932(line) + "\r\n";
         }
         test::WriteBytes(dir.File(name), bytes);
     }
@@ -127,41 +132,30 @@ TEST_F(MainWindowTest, KanaFileWithoutHeaderShowsDefaultLabelsAndListsUncaptione
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("5"));
 }
 
+// Which header line names which tab is the page header's table; here the window shows them.
 TEST_F(MainWindowTest, CustomModeTakesTabCaptionsFromHeaderLines) {
-    struct Case {
-        int headerLines;
-        QStringList tabs;  // captions of tabs 0 .. 14
-    };
-    const Case cases[] = {
-        {8, {"T7", "T8", "", "", "", "", "", "", "", "", "T2", "T3", "T4", "T5", "T6"}},
-        {16,
-         {"T7", "T8", "T9", "T10", "T11", "T12", "T13", "T14", "T15", "T16", "T2", "T3", "T4", "T5",
-          "T6"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.headerLines);
-        std::string bytes = "0,,A,B,C,D,E\r\n";
-        for (int k = 2; k <= c.headerLines; ++k) {
-            bytes += "0,T" + std::to_string(k) + "\r\n";
-        }
-        bytes += "6,Six,x\r\n1,One,y\r\n";
-        test::WriteBytes(dir.File("tel.csv"), bytes);
-        auto form = Open();
+    std::string bytes = "0,,A,B,C,D,E\r\n";
+    for (int k = 2; k <= 8; ++k) {
+        bytes += "0,T" + std::to_string(k) + "\r\n";
+    }
+    bytes += "6,Six,x\r\n1,One,y\r\n";
+    test::WriteBytes(dir.File("tel.csv"), bytes);
+    auto form = Open();
 
-        QStringList tabs;
-        for (int i = 0; i < 15; ++i) {
-            tabs << form->TabControl1->tabText(i);
-        }
-        EXPECT_EQ(tabs, c.tabs);
-        EXPECT_EQ(form->Label1->text(), QStringLiteral("A"));
-        EXPECT_EQ(Names(*form), QStringList{"One"});
+    QStringList tabs;
+    for (int i = 0; i < 15; ++i) {
+        tabs << form->TabControl1->tabText(i);
+    }
+    EXPECT_EQ(tabs, QStringList({"T7", "T8", "", "", "", "", "", "", "", "", "T2", "T3", "T4", "T5",
+                                 "T6"}));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("A"));
+    EXPECT_EQ(Names(*form), QStringList{"One"});
 
-        ClickTab(*form, 0);
-        EXPECT_EQ(CurrentKey, "6");
-        EXPECT_EQ(Names(*form), QStringList{"Six"});
-        for (QPushButton* button : {form->Button1, form->Button3, form->Button5}) {
-            EXPECT_FALSE(button->isVisible());
-        }
+    ClickTab(*form, 0);
+    EXPECT_EQ(CurrentKey, "6");
+    EXPECT_EQ(Names(*form), QStringList{"Six"});
+    for (QPushButton* button : {form->Button1, form->Button3, form->Button5}) {
+        EXPECT_FALSE(button->isVisible());
     }
 }
 
@@ -237,7 +231,9 @@ TEST_F(MainWindowTest, EmptyDetailFieldsShowTheWindowHint) {
     auto form = Open();
     EXPECT_EQ(HintOf(form->Edit1), kWindowHint);
     EXPECT_EQ(HintOf(form->Edit2), QStringLiteral("x"));
-    EXPECT_EQ(HintOf(form->Memo1->viewport()), QStringLiteral("\r\n"));
+    // The memo of one empty line has a hint of one line end: nothing to show.
+    EXPECT_EQ(form->Memo1->toolTip(), QStringLiteral("\r\n"));
+    EXPECT_EQ(HintOf(form->Memo1->viewport()), kWindowHint);
     EXPECT_EQ(HintOf(form->Label3), kWindowHint);
     EXPECT_EQ(HintOf(form->Button1), QStringLiteral("５０音検索"));
     EXPECT_EQ(HintOf(form->Button2), kWindowHint);
@@ -330,7 +326,8 @@ TEST_F(MainWindowTest, SelectedRowIsDrawnWhiteOnNavyRowsNavy) {
 TEST_F(MainWindowTest, DataSetMenuLoadsTheChosenSetAndAnOutOfRangeNumberUsesTheFirst) {
     WriteData("tel.csv", {"1,Home"});
     WriteData("work.csv", {"1,Office"});
-    test::WriteBytes(ini(), "[Data]\r\nFile1=" + dir.File("work.csv") + "\r\nnum=7\r\n");
+    // A relative path lies in the program's folder, wherever the program was started from.
+    test::WriteBytes(ini(), "[Data]\r\nFile1=work.csv\r\nnum=7\r\n");
     auto form = Open();
     EXPECT_EQ(Names(*form), QStringList{"Home"});
     EXPECT_EQ(DataNum, 7);
@@ -339,7 +336,7 @@ TEST_F(MainWindowTest, DataSetMenuLoadsTheChosenSetAndAnOutOfRangeNumberUsesTheF
     EXPECT_EQ(DataNum, 1);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(会社用)"));
     EXPECT_EQ(Names(*form), QStringList{"Office"});
-    EXPECT_EQ(CurrentFile, dir.File("work.csv"));
+    EXPECT_EQ(CurrentFile, "work.csv");
 }
 
 TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheWindowOpen) {
@@ -353,6 +350,7 @@ TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheW
 
     ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
     form = Open();
+    EXPECT_EQ(form->pos(), QPoint(321, 222));  // a read-only file still reads
     form->move(10, 10);
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
@@ -361,25 +359,36 @@ TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheW
     EXPECT_EQ(test::ReadBytes(ini()), written);
 }
 
-TEST_F(MainWindowTest, RightClickOpensTheWindowMenuOrTheRecordMenu) {
+// What a control gets from the mouse or from the keyboard (the Menu key, Shift+F10).
+TEST_F(MainWindowTest, ContextMenuRequestsOpenTheWindowMenuOrTheRecordMenu) {
     WriteData("tel.csv", {"1,A"});
     auto form = Open();
+    using Reason = QContextMenuEvent::Reason;
     struct Case {
         QWidget* target;
+        Reason reason;
         QMenu* menu;
     };
     const Case cases[] = {
-        {form->Label1, form->PopupMenu1},
-        {form->TabControl1, form->PopupMenu1},
-        {form->Button2, form->PopupMenu1},
-        {form.get(), form->PopupMenu1},
-        {form->Edit3, form->PopupMenu2},
-        {form->Button6, form->PopupMenu2},
-        {form->ListBox1->viewport(), form->PopupMenu2},
-        {form->Memo1->viewport(), form->PopupMenu2},
+        {form->Label1, Reason::Mouse, form->PopupMenu1},
+        {form->TabControl1, Reason::Mouse, form->PopupMenu1},
+        {form->TabControl1, Reason::Keyboard, form->PopupMenu1},
+        {form->Button2, Reason::Mouse, form->PopupMenu1},
+        {form->Button1, Reason::Keyboard, form->PopupMenu1},
+        {form.get(), Reason::Mouse, form->PopupMenu1},
+        {form->Edit3, Reason::Mouse, form->PopupMenu2},
+        {form->Edit3, Reason::Keyboard, form->PopupMenu2},
+        {form->Button6, Reason::Mouse, form->PopupMenu2},
+        {form->Button6, Reason::Keyboard, form->PopupMenu2},
+        {form->ListBox1->viewport(), Reason::Mouse, form->PopupMenu2},
+        {form->ListBox1, Reason::Mouse, form->PopupMenu2},  // on its frame
+        {form->ListBox1, Reason::Keyboard, form->PopupMenu2},
+        {form->Memo1->viewport(), Reason::Mouse, form->PopupMenu2},
+        {form->Memo1, Reason::Keyboard, form->PopupMenu2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target->metaObject()->className());
+        SCOPED_TRACE(testing::Message()
+                     << c.target->metaObject()->className() << " reason " << c.reason);
         QPointer<QWidget> opened;
         QTimer::singleShot(0, [&opened] {
             opened = QApplication::activePopupWidget();
@@ -387,12 +396,211 @@ TEST_F(MainWindowTest, RightClickOpensTheWindowMenuOrTheRecordMenu) {
                 opened->close();
             }
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
-                                c.target->mapToGlobal(QPoint(2, 2)));
+        QContextMenuEvent event(c.reason, QPoint(1, 1), c.target->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(c.target, &event);
         QTest::qWait(1);
         EXPECT_EQ(opened.data(), c.menu);
     }
+}
+
+TEST_F(MainWindowTest, MenuEntriesWithoutTheirCommandsYetAreDisabled) {
+    auto form = Open();
+    for (QAction* entry : {form->smnu0, form->smnu3}) {
+        EXPECT_TRUE(entry->isEnabled());
+    }
+    for (QAction* entry : {form->pmnu0, form->pmnu2}) {
+        EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, NameListKeepsOneSelectionAsAClassicListBox) {
+    WriteData("tel.csv", {"1,First,f", "1,Second,s", "2,Other,o"});
+    auto form = Open();
+    NameList* list = form->ListBox1;
+    const auto rowCentre = [list](int row) {
+        return list->visualItemRect(list->item(row)).center();
+    };
+    const auto expectShown = [&](int row, const char* edit1) {
+        EXPECT_EQ(list->currentRow(), row);
+        EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(row)});
+        EXPECT_EQ(SelIndex, row);
+        EXPECT_EQ(form->Edit1->text(), QString::fromUtf8(edit1));
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    expectShown(1, "s");
+    {
+        SCOPED_TRACE("below the last name");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 100));
+        expectShown(1, "s");
+    }
+    {
+        SCOPED_TRACE("Ctrl on the selected name");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+        expectShown(1, "s");
+    }
+    {
+        SCOPED_TRACE("right button on another name");
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, rowCentre(0));
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rowCentre(0));
+        expectShown(1, "s");
+    }
+    {
+        SCOPED_TRACE("the selected name clicked again after a change of tab");
+        ClickTab(*form, 11);
+        EXPECT_EQ(HintOf(list->viewport()), QStringLiteral("Second"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+        expectShown(0, "o");
+        EXPECT_EQ(HintOf(list->viewport()), QStringLiteral("Other"));
+    }
+}
+
+TEST_F(MainWindowTest, NameListScrollsOnlyUpAndDown) {
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) {
+        bytes += "1,A name far too long to fit the width of the list " + std::to_string(i) + "\r\n";
+    }
+    test::WriteBytes(dir.File("tel.csv"), bytes);
+    auto form = Open();
+    EXPECT_TRUE(form->ListBox1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->ListBox1->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAsSpaceDoes) {
+    WriteData("tel.csv", {"1,Name,0120", "う,U"});
+    auto form = Open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        ClickTab(*form, 10);
+        clipboard->setText(QStringLiteral("old"));
+        form->Button6->setFocus();
+        QTest::keyClick(form->Button6, key);
+        EXPECT_EQ(clipboard->text(), QStringLiteral("0120"));
+
+        ClickTab(*form, 0);
+        form->Button3->setFocus();
+        QTest::keyClick(form->Button3, key);
+        EXPECT_EQ(ColNo, 2);
+        EXPECT_EQ(Names(*form), QStringList{"U"});
+    }
+}
+
+// Each control looks different with the focus than without, also when it is empty.
+TEST_F(MainWindowTest, FocusShowsOnEveryControlThatTakesIt) {
+    WriteData("tel.csv", {"か,K"});
+    auto form = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ClickTab(*form, 0);  // the column buttons, an empty list, empty fields and memo
+    ASSERT_EQ(form->ListBox1->count(), 0);
+    QApplication::setCursorFlashTime(0);  // a caret that does not blink
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form->TabControl1, form->Button1, form->ListBox1,
+                                         form->Button6, form->Edit1, form->Memo1}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        form->setFocus();
+        const QImage without = control->grab().toImage();
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), without);
+    }
+    QApplication::setCursorFlashTime(1000);
+}
+
+TEST_F(MainWindowTest, MemoCaretMovesThroughTheReadOnlyMemo) {
+    WriteData("tel.csv", {"1,N,,,,,one<BR>two<BR>three"});
+    auto form = Open();
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(form->Memo1->textCursor().position(), QStringLiteral("one\ntwo\nthree").size());
+    QTest::keyClick(form->Memo1, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(form->Memo1->textCursor().position(), 0);
+    EXPECT_TRUE(form->Memo1->isReadOnly());
+    QTest::keyClicks(form->Memo1, "x");
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+}
+
+// What a person reads in the hint that shows for widget.
+QString ShownHint(QWidget* widget) {
+    QToolTip::hideText();
+    QHelpEvent event(QEvent::ToolTip, QPoint(3, 3), widget->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(widget, &event);
+    const QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+TEST_F(MainWindowTest, TextFromTheDataFileShowsAsItIsNeverAsMarkup) {
+    WriteData("tel.csv", {"0,x,<b>Tel</b>,B,C,D,E", "1,<i>N</i>,<b>x</b> & y,,,,<u>a</u><BR>b"});
+    auto form = Open();
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<b>Tel</b>"));
+    EXPECT_GE(form->Label1->width(),
+              form->Label1->fontMetrics().horizontalAdvance(QStringLiteral("<b>Tel</b>")));
+    EXPECT_EQ(ShownHint(form->Edit1), QStringLiteral("<b>x</b> & y"));
+    EXPECT_EQ(ShownHint(form->ListBox1->viewport()), QStringLiteral("<i>N</i>"));
+    EXPECT_EQ(ShownHint(form->Memo1->viewport()), QStringLiteral("<u>a</u>\nb\n"));
+}
+
+TEST_F(MainWindowTest, MenusHintsAndMessagesUseTheWindowsProportionalFont) {
+    auto form = Open();
+    const QString family = QFontInfo(form->font()).family();
+    const auto expectWindowFont = [&family](const QFont& font) {
+        const QFontInfo info(font);
+        EXPECT_EQ(info.family(), family);
+        EXPECT_FALSE(info.fixedPitch());
+        EXPECT_EQ(info.pixelSize(), 12);
+    };
+    expectWindowFont(form->font());
+    expectWindowFont(form->PopupMenu1->font());
+    expectWindowFont(form->pmnu1->font());
+    expectWindowFont(QToolTip::font());
+    expectWindowFont(QMessageBox().font());
+}
+
+TEST_F(MainWindowTest, SavedPositionOffEveryScreenMovesToThePrimaryScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint available = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    const struct {
+        QPoint saved;
+        QPoint placed;
+    } cases[] = {
+        {{321, 222}, {321, 222}},
+        {{-200, 50}, {-200, 50}},  // the title bar's right end shows
+        {{screen.right() - 5, 50}, {screen.right() - 5, 50}},
+        {{50, screen.bottom() - 2}, {50, screen.bottom() - 2}},
+        {{50, -10}, {50, -10}},  // the title bar's lower part shows
+        {{-5000, -5000}, available},
+        {{screen.right() + 1, 50}, available},
+        {{50, screen.bottom() + 1}, available},
+        {{-242 - 1, 50}, available},
+        {{50, -100}, available},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.saved.x() << "," << c.saved.y());
+        test::WriteBytes(ini(), "[Pos]\r\nLeft=" + std::to_string(c.saved.x()) +
+                                    "\r\nTop=" + std::to_string(c.saved.y()) + "\r\n");
+        const TForm1 form;
+        EXPECT_EQ(form.pos(), c.placed);
+    }
+}
+
+TEST_F(MainWindowTest, EndOfSessionWritesTheSettingsAndAFailureStopsNothing) {
+    WriteData("tel.csv", {"1,A"});
+    auto form = Open();
+    errors.clear();
+    form->move(77, 88);
+    form->SessionEnding();
+    EXPECT_NE(test::ReadBytes(ini()).find("Left=77\r\n"), std::string::npos);
+
+    ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
+    form->move(11, 12);
+    form->SessionEnding();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_NE(test::ReadBytes(ini()).find("Left=77\r\n"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, LayoutStandsAtItsPixelPlaces) {

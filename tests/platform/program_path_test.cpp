@@ -1,7 +1,5 @@
 #include "platform/program_path.h"
 
-#include "platform/path_parts.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +13,8 @@ TEST(ProgramPathTest, NamesThisRunningProgram) {
     const std::string path = ProgramPath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), '/');
-    EXPECT_EQ(FileNamePart(path), "kanadex_core_tests");
-    EXPECT_TRUE(std::filesystem::is_regular_file(NativePath(path)));
+    EXPECT_EQ(std::filesystem::path(path).filename(), "kanadex_core_tests");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 TEST(ProgramPathTest, StoredAndNativePathsConvertBothWays) {

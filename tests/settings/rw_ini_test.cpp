@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 
 namespace kanadex {
@@ -19,12 +23,12 @@ using test::TempDir;
 using test::WriteBytes;
 
 // The settings lie in a folder named "表ソ.d": both characters end in the byte of "\", and the
-// folder name holds a dot. The location is given in CP932, the file is opened by its UTF-8 name.
+// folder name holds a dot. The location is the file system's name; stored paths are CP932.
 class RwIniTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::create_directory(nativeFolder_));
-        SetSettingsLocation({folder_ + "kanadex.INI", folder_});
+        SetSettingsLocation({nativeIni_, nativeFolder_});
     }
 
     TempDir dir_;
@@ -57,33 +61,42 @@ TEST_F(RwIniTest, DefaultDataFilesFollowTheProgramFolderOfEachRead) {
     EXPECT_EQ(DataFiles[3], "/elsewhere/train.csv");
 }
 
+// The line of each key when the settings hold their defaults, data files in folder.
+std::map<std::string, std::string> DefaultLines(const std::string& folder) {
+    return {
+        {"Left", "Left=100\r\n"},
+        {"Top", "Top=100\r\n"},
+        {"File0", "File0=" + folder + "tel.csv\r\n"},
+        {"File1", "File1=" + folder + "tel.csv\r\n"},
+        {"File2", "File2=" + folder + "train.csv\r\n"},
+        {"File3", "File3=" + folder + "train.csv\r\n"},
+        {"Name0", "Name0=\x8e\xa9\x91\xee\x97\x70\r\n"},          // 自宅用
+        {"Name1", "Name1=\x89\xef\x8e\xd0\x97\x70\r\n"},          // 会社用
+        {"Name2", "Name2=\x8e\x9e\x8d\x8f\x95\x5c\x82\x50\r\n"},  // 時刻表１
+        {"Name3", "Name3=\x8e\x9e\x8d\x8f\x95\x5c\x82\x51\r\n"},  // 時刻表２
+        {"num", "num=0\r\n"},
+        {"Path", "Path=notepad.exe\r\n"},
+    };
+}
+
+// The default lines of keys, in the order given, with any other text between them.
+std::string Compose(const std::map<std::string, std::string>& lines,
+                    std::initializer_list<std::string> parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        const auto line = lines.find(part);
+        text += line != lines.end() ? line->second : part;
+    }
+    return text;
+}
+
 TEST_F(RwIniTest, FirstWriteCreatesTheFileWithAllKeys) {
     ReadIni();
     WriteIni();
     EXPECT_EQ(ReadBytes(nativeIni_),
-              "[Pos]\r\n"
-              "Left=100\r\n"
-              "Top=100\r\n"
-              "[Data]\r\n"
-              "File0=" +
-                  folder_ +
-                  "tel.csv\r\n"
-                  "File1=" +
-                  folder_ +
-                  "tel.csv\r\n"
-                  "File2=" +
-                  folder_ +
-                  "train.csv\r\n"
-                  "File3=" +
-                  folder_ +
-                  "train.csv\r\n"
-                  "Name0=\x8e\xa9\x91\xee\x97\x70\r\n"
-                  "Name1=\x89\xef\x8e\xd0\x97\x70\r\n"
-                  "Name2=\x8e\x9e\x8d\x8f\x95\x5c\x82\x50\r\n"
-                  "Name3=\x8e\x9e\x8d\x8f\x95\x5c\x82\x51\r\n"
-                  "num=0\r\n"
-                  "[Edit]\r\n"
-                  "Path=notepad.exe\r\n");
+              Compose(DefaultLines(folder_),
+                      {"[Pos]\r\n", "Left", "Top", "[Data]\r\n", "File0", "File1", "File2", "File3",
+                       "Name0", "Name1", "Name2", "Name3", "num", "[Edit]\r\n", "Path"}));
 }
 
 // Written by hand: other sections and keys, comments, LF line ends, names in other letter cases.
@@ -113,49 +126,53 @@ TEST_F(RwIniTest, WriteKeepsEverythingButTheSettingsValues) {
     EditorPath = "/usr/bin/\x83\x5c";
     WriteIni();
     EXPECT_EQ(ReadBytes(nativeIni_),
-              "; kanadex settings\n"
-              "[POS]\n"
-              "LEFT = 100\n"
-              "Width=300\n"
-              "Top=100\r\n"
-              "\n"
-              "[Other]\r\n"
-              "Top=1\r\n"
-              "[data]\r\n"
-              "Name0=\r\n"
-              "Name1=  \x89\xef\x8e\xd0  \r\n"
-              "NUM=0\r\n"
-              "File0=/d/\x95\x5c.csv\r\n"
-              "File1=" +
-                  folder_ +
-                  "tel.csv\r\n"
-                  "File2=" +
-                  folder_ +
-                  "train.csv\r\n"
-                  "File3=" +
-                  folder_ +
-                  "train.csv\r\n"
-                  "Name2=\x8e\x9e\x8d\x8f\x95\x5c\x82\x50\r\n"
-                  "Name3=\x8e\x9e\x8d\x8f\x95\x5c\x82\x51\r\n"
-                  "; end of data\r\n"
-                  "[Edit]\r\n"
-                  "Path=/usr/bin/\x83\x5c\r\n");
+              Compose(DefaultLines(folder_),
+                      {"; kanadex settings\n[POS]\nLEFT = 100\nWidth=300\n", "Top",
+                       "\n[Other]\r\nTop=1\r\n[data]\r\nName0=\r\nName1=  \x89\xef\x8e\xd0  \r\n"
+                       "NUM=0\r\nFile0=/d/\x95\x5c.csv\r\n",
+                       "File1", "File2", "File3", "Name2", "Name3",
+                       "; end of data\r\n[Edit]\r\nPath=/usr/bin/\x83\x5c\r\n"}));
 }
 
-TEST_F(RwIniTest, ReadOnlyFileIsReadButNeverWritten) {
-    const std::string content = "[Pos]\r\nLeft=5\r\n";
-    WriteBytes(nativeIni_, content);
-    ASSERT_EQ(chmod(nativeIni_.c_str(), 0444), 0);
-    ReadIni();
-    EXPECT_EQ(WinLeft, 5);
-    WinLeft = 6;
-    try {
+// "josé" and "ツール〜" (U+301C, as Japanese input methods type it on Linux) have no CP932 form.
+TEST_F(RwIniTest, ProgramFolderThatCp932CannotWriteGivesBareDefaultNames) {
+    const struct {
+        const char* folder;
+        bool storable;
+    } cases[] = {{"plain", true},
+                 {"jos\xc3\xa9", false},
+                 {"\xe3\x83\x84\xe3\x83\xbc\xe3\x83\xab\xe3\x80\x9c", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir_.path() + "/" + c.folder + "/";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        SetSettingsLocation({folder + "kanadex.INI", folder});
+
+        ReadIni();
+        const std::string stored = c.storable ? folder : "";
+        EXPECT_EQ(DataFiles[1], stored + "tel.csv");
+        EXPECT_EQ(DataFiles[3], stored + "train.csv");
+        EXPECT_EQ(DataFileNativePath(DataFiles[1]), folder + "tel.csv");
         WriteIni();
-        ADD_FAILURE() << "no error";
-    } catch (const ESettingsWriteError& error) {
-        EXPECT_EQ(error.what(), nativeIni_ + " に書き込めません");
+        EXPECT_NE(ReadBytes(folder + "kanadex.INI").find("File1=" + stored + "tel.csv\r\n"),
+                  std::string::npos);
     }
-    EXPECT_EQ(ReadBytes(nativeIni_), content);
+}
+
+TEST_F(RwIniTest, RelativeDataFilePathsLieInTheProgramFolder) {
+    const struct {
+        const char* stored;
+        std::string opened;
+    } cases[] = {
+        {"/data/tel.csv", "/data/tel.csv"},
+        {"tel.csv", nativeFolder_ + "tel.csv"},
+        {"sub/\x95\x5c.csv", nativeFolder_ + "sub/表.csv"},
+        {"../x.csv", nativeFolder_ + "../x.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(DataFileNativePath(c.stored), c.opened);
+    }
 }
 
 TEST_F(RwIniTest, DataNumOutsideTheDataSetsIsKeptButNeverUsed) {
@@ -181,8 +198,26 @@ TEST_F(RwIniTest, DataNumOutsideTheDataSetsIsKeptButNeverUsed) {
 TEST(ProgramSettingsLocationTest, SettingsFileLiesBesideTheProgramWithItsName) {
     const SettingsLocation where = ProgramSettingsLocation();
     EXPECT_EQ(where.iniPath, where.programFolder + "kanadex_core_tests.INI");
-    EXPECT_TRUE(
-        std::filesystem::is_regular_file(Cp932ToUtf8(where.programFolder) + "kanadex_core_tests"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(where.programFolder + "kanadex_core_tests"));
+}
+
+// The program file goes away between the read and the write, as at a rebuild or an upgrade;
+// the settings still go where they were read from, in a folder that CP932 cannot name too.
+TEST(ProgramSettingsLocationTest, IsWorkedOutOnceAtTheFirstRead) {
+    for (const char* name : {"plain", "\xe3\x83\x84\xe3\x83\xbc\xe3\x83\xab\xe3\x80\x9c"}) {
+        SCOPED_TRACE(name);
+        const TempDir dir;
+        const std::string folder = dir.File(name);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        const std::string program = folder + "/kanadex";
+        std::filesystem::copy_file(KANADEX_SETTINGS_LOCATION_CHILD, program);
+
+        const int status = std::system(("'" + program + "'").c_str());
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(test::FolderEntries(folder), std::set<std::string>{"kanadex.INI"});
+        EXPECT_NE(ReadBytes(folder + "/kanadex.INI").find("Left=123\r\n"), std::string::npos);
+    }
 }
 
 }  // namespace
