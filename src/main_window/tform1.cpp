@@ -49,6 +49,8 @@ void TForm1::WireEvents() {
         connect(entry, &QAction::triggered, this,
                 [this, click = click] { Guarded([this, click] { (this->*click)(); }); });
     }
+    connect(pmnu0, &QAction::triggered, this, [this] { Guarded([this] { pmnu0Click(); }); });
+    connect(pmnu2, &QAction::triggered, this, [this] { Guarded([this] { pmnu2Click(); }); });
 }
 
 void TForm1::FormCreate() {

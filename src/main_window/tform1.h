@@ -43,6 +43,8 @@ public:
     void smnu1Click();
     void smnu2Click();
     void smnu3Click();
+    void pmnu0Click();
+    void pmnu2Click();
 
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;
