@@ -13,8 +13,9 @@ bench: build
 	./$(BUILD)/bench/kanadex_bench
 
 screenshot: build
-	cmake --build $(BUILD) --target kanadex_screenshot
+	cmake --build $(BUILD) --target kanadex_screenshot kanadex_settings_screenshot
 	./$(BUILD)/tests/kanadex_screenshot docs/main-window.png
+	./$(BUILD)/tests/kanadex_settings_screenshot docs/settings-dialog.png
 
 deps:
 	@scripts/install-deps
