@@ -41,7 +41,9 @@ void TForm1::WireEvents() {
     }
     connect(ListBox1, &NameList::chosen, this, [this] { Guarded([this] { ListBox1Click(); }); });
     connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
-    const std::array<std::pair<QAction*, void (TForm1::*)()>, 7> menuEntries = {{
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 9> menuEntries = {{
+        {pmnu0, &TForm1::pmnu0Click},
+        {pmnu2, &TForm1::pmnu2Click},
         {smnu0, &TForm1::smnu0Click},
         {smnu1, &TForm1::smnu1Click},
         {smnu2, &TForm1::smnu2Click},

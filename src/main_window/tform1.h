@@ -50,6 +50,8 @@ public:
     void mnuAddClick();
     void mnuEditClick();
     void mnuDeleteClick();
+    void pmnu0Click();
+    void pmnu2Click();
 
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;

@@ -171,11 +171,6 @@ void TForm1::BuildMenus() {
     mnuEdit = PopupMenu2->addAction(QStringLiteral("編集"));
     mnuDelete = PopupMenu2->addAction(QStringLiteral("削除"));
 
-    // Their commands come with the settings dialog and the editor command.
-    for (QAction* entry : {pmnu0, pmnu2}) {
-        entry->setEnabled(false);
-    }
-
     // Mouse and keyboard (the Menu key, Shift+F10) ask for a control's menu alike: the record
     // menu on the name list and the detail view, the window's menu everywhere else.
     const auto offer = [](QWidget* control, QMenu* menu) {

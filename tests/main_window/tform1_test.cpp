@@ -403,16 +403,6 @@ TEST_F(MainWindowTest, ContextMenuRequestsOpenTheWindowMenuOrTheRecordMenu) {
     }
 }
 
-TEST_F(MainWindowTest, MenuEntriesWithoutTheirCommandsYetAreDisabled) {
-    auto form = Open();
-    for (QAction* entry : {form->smnu0, form->smnu3}) {
-        EXPECT_TRUE(entry->isEnabled());
-    }
-    for (QAction* entry : {form->pmnu0, form->pmnu2}) {
-        EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
-    }
-}
-
 TEST_F(MainWindowTest, NameListKeepsOneSelectionAsAClassicListBox) {
     WriteData("tel.csv", {"1,First,f", "1,Second,s", "2,Other,o"});
     auto form = Open();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kanadex {
+
+// The chooser of one file: Qt's own dialog rather than the desktop's, so that it behaves alike
+// everywhere. Titled "ﾌｧｲﾙ選択", one file type "指定ﾌｧｲﾙ", a name field that starts with a
+// pattern such as "*.csv"; the named file need not exist. A name holding "*" or "?" narrows the
+// listing to the files it matches, where Qt's dialog would take it for a file name.
+class FileChooser : public QFileDialog {
+    Q_OBJECT
+
+public:
+    FileChooser(QWidget* parent, const QString& pattern);
+
+    // The pattern the listing is narrowed by.
+    QString pattern() const { return pattern_; }
+
+public slots:
+    void accept() override;
+
+private:
+    void Narrow(const QString& pattern);
+
+    QString pattern_;
+};
+
+// Runs the chooser; the chosen file's full path, or nothing when the user cancels.
+std::optional<QString> ChooseFile(QWidget* parent, const QString& pattern);
+
+// Tests answer the chooser here; an empty function restores the real one.
+using FileChooserHandler = std::function<std::optional<QString>(const QString& pattern)>;
+void SetFileChooserHandler(FileChooserHandler handler);
+
+}  // namespace kanadex

@@ -1,0 +1,161 @@
+#include "options/tform2.h"
+
+#include "options/about.h"
+#include "options/mail_hp.h"
+#include "platform/code_page.h"
+#include "ui/cp932_text.h"
+#include "ui/window_look.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace kanadex {
+
+namespace {
+
+template <class Control>
+Control* Place(Control* control, int left, int top, int width, int height) {
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+void SetColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+// Sized to its text, as the dialog's labels are; texts never read as markup.
+QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QFont AboutFont(int pixelSize, bool bold = false) {
+    QFont font = WindowFont();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* MakeAboutLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
+                       const QColor& color) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    SetColor(label, color);
+    label->setText(text);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// A link: underlined, with the pointing hand over it.
+QLabel* MakeLinkLabel(QWidget* parent, int left, int top, const QString& text,
+                      const QColor& color) {
+    QFont font = AboutFont(12);
+    font.setUnderline(true);
+    auto* label = MakeAboutLabel(parent, left, top, text, font, color);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+QLineEdit* MakeNameField(QWidget* parent, int top) {
+    auto* edit = Place(new QLineEdit(parent), 48, top, 65, 20);
+    edit->setToolTip(QStringLiteral("ﾃﾞｰﾀ名"));
+    return edit;
+}
+
+// A lowered panel showing a file name, centred; it never takes the focus.
+QLabel* MakePanel(QWidget* parent, int left, int top, int width) {
+    auto* panel = Place(new QLabel(parent), left, top, width, 25);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(2);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFocusPolicy(Qt::NoFocus);
+    panel->setToolTip(QStringLiteral("ﾌｧｲﾙ名"));
+    return panel;
+}
+
+QPushButton* MakeChooserButton(QWidget* parent, int top) {
+    auto* button = Place(new QPushButton(QStringLiteral("..."), parent), 216, top, 25, 25);
+    // Bold 12-pixel text in black; the window's face stands in for the system face.
+    QFont font = WindowFont();
+    font.setBold(true);
+    button->setFont(font);
+    SetColor(button, Qt::black);
+    button->setToolTip(QStringLiteral("参照"));
+    return button;
+}
+
+}  // namespace
+
+void TForm2::BuildControls() {
+    setFont(WindowFont());
+    setFixedSize(246, 261);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("設定"));
+    move(237, 107);
+
+    Label1 = MakeLabel(this, 0, 8, QStringLiteral("ﾃﾞｰﾀ0"));
+    Label2 = MakeLabel(this, 0, 40, QStringLiteral("ﾃﾞｰﾀ1"));
+    Label3 = MakeLabel(this, 0, 72, QStringLiteral("ﾃﾞｰﾀ2"));
+    Label4 = MakeLabel(this, 0, 104, QStringLiteral("ﾃﾞｰﾀ3"));
+    Label5 = MakeLabel(this, 0, 136, QStringLiteral("ｴﾃﾞｨﾀ"));
+    Edit1 = MakeNameField(this, 8);
+    Edit2 = MakeNameField(this, 40);
+    Edit3 = MakeNameField(this, 72);
+    Edit4 = MakeNameField(this, 104);
+    Panel1 = MakePanel(this, 120, 8, 89);
+    Panel2 = MakePanel(this, 120, 40, 89);
+    Panel3 = MakePanel(this, 120, 72, 89);
+    Panel4 = MakePanel(this, 120, 104, 89);
+    Panel5 = MakePanel(this, 48, 136, 161);
+    Button1 = MakeChooserButton(this, 8);
+    Button2 = MakeChooserButton(this, 40);
+    Button3 = MakeChooserButton(this, 72);
+    Button4 = MakeChooserButton(this, 104);
+    Button5 = MakeChooserButton(this, 136);
+
+    MailAndHP1 = new TMailAndHP(this);
+    const AboutTexts about = About();
+    // The addresses are set when the program is built, in plain ASCII as addresses are.
+    MailAndHP1->setHomePageAddress(Utf16ToCp932(about.homePage.toStdU16String()).bytes);
+    MailAndHP1->setMailAddress(Utf16ToCp932(about.mail.toStdU16String()).bytes);
+
+    QFont nameFont = AboutFont(16, true);
+    nameFont.setItalic(true);
+    Label6 = MakeAboutLabel(this, 0, 168, QStringLiteral("Ｋａｎａｄｅｘ"), nameFont, kNavy);
+    Label7 = MakeAboutLabel(this, 88, 168,
+                            QStringLiteral("Ver %1 by %2").arg(about.version, about.brand),
+                            AboutFont(12), Qt::black);
+    Label8 = MakeLinkLabel(this, 64, 184, ShownText(MailAndHP1->HomePageAddress()), kNavy);
+    Label9 =
+        MakeLinkLabel(this, 64, 200, ShownText(MailAndHP1->MailAddress()), QColor(128, 0, 128));
+    Label11 = MakeAboutLabel(this, 0, 200, about.brand, AboutFont(16, true),
+                             palette().color(QPalette::WindowText));
+
+    Button6 = Place(new QPushButton(QStringLiteral("ＯＫ"), this), 136, 232, 49, 25);
+    Button7 = Place(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this), 192, 232, 49, 25);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Button5);
+    setTabOrder(Button5, Button6);
+    setTabOrder(Button6, Button7);
+    Edit1->setFocus();
+}
+
+}  // namespace kanadex
