@@ -48,7 +48,10 @@ SaveRun SaveWithFault(const std::string& folder, const std::string& cache, const
         ::close(output[0]);
         ::setenv("LD_PRELOAD", KANADEX_FAULT_SHIM, 1);
         // A sanitized helper wants its runtime first; the shim before it does no harm.
-        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS",
+                 (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(),
+                 1);
         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         ::setenv("KANADEX_FAULT_FOLDER", folder.c_str(), 1);
         ::setenv("KANADEX_FAULT_CALL", fault.call.c_str(), 1);
