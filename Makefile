@@ -24,12 +24,14 @@ test-asan: deps
 		ctest --output-on-failure -j$(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; new inputs go to the build's own.
+# The targets save files, each flushed to disk: in memory, where there is room, they run faster.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKANADEX_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZERS)" > /dev/null
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) $(FUZZ_TARGETS:%=--target kanadex_fuzz_%)
 	for target in $(FUZZ_TARGETS); do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+		TMPDIR=$$([ -d /dev/shm ] && echo /dev/shm || echo /tmp) \
 		./$(FUZZ_BUILD)/tests/fuzz/kanadex_fuzz_$$target -max_total_time=$(FUZZ_SECONDS) \
 			$(FUZZ_BUILD)/corpus/$$target tests/fuzz/$$target || exit 1; \
 	done
