@@ -1,5 +1,7 @@
 #include "platform/line_reader.h"
 
+#include "platform/file_io.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,11 +18,7 @@ constexpr char kCtrlZ = '\x1A';
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
     : blockSize_(blockSize), block_(std::make_unique_for_overwrite<char[]>(blockSize)) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        throw std::system_error(error, std::generic_category(), "cannot open " + path);
-    }
+    fd_ = OpenRegularFile(path, O_RDONLY);
 }
 
 LineReader::~LineReader() { ::close(fd_); }

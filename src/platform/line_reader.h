@@ -12,7 +12,8 @@ namespace kanadex {
 // view into its block; only a line that runs over the end of a block is copied, to join its
 // parts. A line ends at CR LF or at a CR alone, while a LF alone is an ordinary byte; reading
 // stops at the first Ctrl-Z. A line end at the very end starts no further line. The file is open
-// while the reader lives. OS errors come as std::system_error carrying errno.
+// while the reader lives; only a regular file is read (see OpenRegularFile). OS errors come as
+// std::system_error carrying errno.
 class LineReader {
 public:
     static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;

@@ -1,10 +1,15 @@
 #include "platform/replace_file.h"
 
+#include "platform/file_io.h"
+#include "platform/write_in_place.h"
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -15,10 +20,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The message is put together here, after the caller has read errno, since building a string
-// may change errno.
-[[noreturn]] void ThrowError(int error, const char* what, const fs::path& path = {}) {
-    throw std::system_error(error, std::generic_category(), what + path.string());
+// Temporary files are named ".kanadex-", the process id in ten digits, "-" and six random
+// letters: short and of one length, so that a file name near the file system's limit still
+// leaves room for it, and plainly the program's own, so that a later save can remove those of
+// a process that was killed half-way.
+constexpr std::string_view kTempPrefix = ".kanadex-";
+constexpr std::size_t kPidDigits = 10;
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::size_t kTempNameSize = kTempPrefix.size() + kPidDigits + 1 + kRandomLetters;
+
+std::string TempName(pid_t pid) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string digits = std::to_string(pid);
+    std::string name =
+        std::string(kTempPrefix) + std::string(kPidDigits - digits.size(), '0') + digits + "-";
+    for (std::size_t i = 0; i < kRandomLetters; ++i) {
+        name += static_cast<char>('a' + random() % 26);
+    }
+    return name;
+}
+
+std::optional<pid_t> PidOfTempName(std::string_view name) {
+    if (name.size() != kTempNameSize || !name.starts_with(kTempPrefix) ||
+        name[kTempPrefix.size() + kPidDigits] != '-') {
+        return std::nullopt;
+    }
+    const char* digits = name.data() + kTempPrefix.size();
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(digits, digits + kPidDigits, pid);
+    if (error != std::errc() || end != digits + kPidDigits || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// Best effort: a folder that cannot be listed or a file that cannot be removed stays as it is.
+void RemoveTempFilesOfEndedProcesses(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::optional<pid_t> pid = PidOfTempName(entry->path().filename().native());
+        if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) {
+            ::unlink(entry->path().c_str());
+        }
+    }
 }
 
 // Renaming over a link would replace the link itself, so the file written is its final target.
@@ -30,87 +75,75 @@ fs::path FollowLinks(fs::path path) {
             return path;
         }
         if (links == kMaxLinks) {
-            ThrowError(ELOOP, "too many links at ", path);
+            ThrowErrno(ELOOP, "too many links at " + path.string());
         }
         const fs::path target = fs::read_symlink(path, error);
         if (error) {
-            ThrowError(error.value(), "cannot read the link ", path);
+            ThrowErrno(error.value(), "cannot read the link " + path.string());
         }
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
 }
 
+struct ExistingFile {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    nlink_t links;
+};
+
 // Opening the file for writing, without creating or cutting it, names the exact cause of a
-// refusal before anything is written. Returns the file's permission bits, or nothing when the
-// file does not exist.
-std::optional<mode_t> CheckWritable(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
+// refusal before anything is written. Nothing when the file does not exist.
+std::optional<ExistingFile> InspectExisting(const fs::path& path) {
+    int fd = -1;
+    try {
+        fd = OpenRegularFile(path, O_WRONLY);
+    } catch (const std::system_error& e) {
+        if (e.code().value() == ENOENT) {
             return std::nullopt;
         }
-        ThrowError(error, "cannot write ", path);
+        throw;
     }
+    const FileDescriptor file(fd);
     struct stat status {};
-    const int result = ::fstat(fd, &status);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0) {
-        ThrowError(error, "cannot examine ", path);
+    if (::fstat(file.get(), &status) != 0) {
+        ThrowErrno(errno, "cannot examine " + path.string());
     }
     // Root may open any file for writing; a file that nobody may write is read-only all the same.
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        ThrowError(EACCES, "read-only: ", path);
+        ThrowErrno(EACCES, "read-only: " + path.string());
     }
-    return status.st_mode & 07777;
+    return ExistingFile{status.st_mode & 07777, status.st_uid, status.st_gid, status.st_nlink};
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowError(errno, "cannot write");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void SyncFolder(const fs::path& folder) {
+// Only a flushed folder keeps a rename after a crash. This comes after the rename, when the file
+// already holds the new content whole, so a failure here must not report the save as failed.
+void TryToFlushFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        ThrowError(errno, "cannot open the folder ", folder);
-    }
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0) {
-        ThrowError(error, "cannot flush the folder ", folder);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 
 // A new file beside the target, removed again unless it has been renamed over the target.
 class TempFile {
 public:
-    explicit TempFile(const fs::path& target) {
-        thread_local std::mt19937 random{std::random_device{}()};
-        const fs::path stem = target.parent_path() / ("." + target.filename().string() + ".tmp");
+    // A private file starts private: its content is never readable by others, not even while it
+    // is written. A new file takes the umask's permissions, as any new file does.
+    TempFile(const fs::path& folder, mode_t mode) {
         constexpr int kAttempts = 100;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            path_ = stem.string() + std::to_string(random());
-            // Mode 0666 lets the umask decide a new file's permissions, as for any new file.
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            path_ = folder / TempName(::getpid());
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd_ >= 0) {
                 return;
             }
             if (errno != EEXIST) {
-                ThrowError(errno, "cannot create a file beside ", target);
+                ThrowErrno(errno, "cannot create a file in " + folder.string());
             }
         }
-        ThrowError(EEXIST, "no free name for a file beside ", target);
+        ThrowErrno(EEXIST, "no free name for a file in " + folder.string());
     }
 
     ~TempFile() {
@@ -127,17 +160,46 @@ public:
 
     int fd() const { return fd_; }
 
-    void Close() {
+    // False when the process may not give the file this owner and group: only root may give a
+    // file away, and others may only choose a group they belong to.
+    bool TakeOwnerAndGroup(uid_t owner, gid_t group) {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) {
+            ThrowErrno(errno, "cannot examine " + path_.string());
+        }
+        if (status.st_uid == owner && status.st_gid == group) {
+            return true;
+        }
+        if (::fchown(fd_, status.st_uid == owner ? static_cast<uid_t>(-1) : owner,
+                     status.st_gid == group ? static_cast<gid_t>(-1) : group) == 0) {
+            return true;
+        }
+        if (errno == EPERM || errno == EINVAL) {
+            return false;
+        }
+        ThrowErrno(errno, "cannot set the owner of " + path_.string());
+    }
+
+    void SetMode(mode_t mode) {
+        if (::fchmod(fd_, mode) != 0) {
+            ThrowErrno(errno, "cannot set the permissions of " + path_.string());
+        }
+    }
+
+    void FlushAndClose() {
+        if (::fsync(fd_) != 0) {
+            ThrowErrno(errno, "cannot flush " + path_.string());
+        }
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
-            ThrowError(errno, "cannot close ", path_);
+            ThrowErrno(errno, "cannot close " + path_.string());
         }
     }
 
     void RenameOver(const fs::path& target) {
         if (::rename(path_.c_str(), target.c_str()) != 0) {
-            ThrowError(errno, "cannot replace ", target);
+            ThrowErrno(errno, "cannot replace " + target.string());
         }
         committed_ = true;
     }
@@ -148,30 +210,54 @@ private:
     bool committed_ = false;
 };
 
+// False, with nothing changed, when a new file could not stand in for the old one: no file may
+// be made in its folder, or the new one cannot have the old one's owner and group.
+bool ReplaceThroughTempFile(const fs::path& target, const std::optional<ExistingFile>& existing,
+                            std::string_view content) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    RemoveTempFilesOfEndedProcesses(folder);
+    std::optional<TempFile> temp;
+    try {
+        temp.emplace(folder, existing ? 0600 : 0666);
+    } catch (const std::system_error& e) {
+        const int error = e.code().value();
+        if (existing && (error == EACCES || error == EPERM)) {
+            return false;
+        }
+        throw;
+    }
+    if (existing) {
+        // The owner first: a change of owner clears the set-id bits that the mode then sets.
+        if (!temp->TakeOwnerAndGroup(existing->owner, existing->group)) {
+            return false;
+        }
+        temp->SetMode(existing->mode);
+    }
+    WriteAll(temp->fd(), content);
+    temp->FlushAndClose();
+    temp->RenameOver(target);
+    TryToFlushFolder(folder);
+    return true;
+}
+
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view content) {
     if (path.empty()) {
-        ThrowError(ENOENT, "no file name");
+        ThrowErrno(ENOENT, "no file name");
     }
     const fs::path target = FollowLinks(path);
-    const std::optional<mode_t> mode = CheckWritable(target);
-
     // A missing folder on the way makes the temporary file fail with ENOENT, so only a missing
     // file in an existing folder is created.
-    TempFile temp(target);
-    WriteAll(temp.fd(), content);
-    if (mode && ::fchmod(temp.fd(), *mode) != 0) {
-        ThrowError(errno, "cannot set the permissions of ", target);
+    const std::optional<ExistingFile> existing = InspectExisting(target);
+    // A new file renamed over one of its names would part it from its other hard links.
+    if (existing && existing->links > 1) {
+        WriteInPlace(target, content);
+        return;
     }
-    if (::fsync(temp.fd()) != 0) {
-        ThrowError(errno, "cannot flush ", target);
+    if (!ReplaceThroughTempFile(target, existing, content)) {
+        WriteInPlace(target, content);
     }
-    temp.Close();
-    temp.RenameOver(target);
-    // Only a flushed folder keeps the rename after a crash; the file already holds the new
-    // content, whole, if this fails.
-    SyncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
 }
 
 }  // namespace kanadex

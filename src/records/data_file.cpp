@@ -1,5 +1,6 @@
 #include "records/data_file.h"
 
+#include "platform/file_io.h"
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
 
@@ -42,6 +43,10 @@ std::string MessageFor(const std::string& file, int error) {
 
 [[noreturn]] void ThrowInOutError(const std::string& file, const std::system_error& cause) {
     const int error = cause.code().value();
+    // A FIFO or a device has no message of the table that would say what is wrong.
+    if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
+        throw EInOutError(file + " は通常のファイルではありません", error);
+    }
     throw EInOutError(MessageFor(file, error), error);
 }
 

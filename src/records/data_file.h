@@ -21,7 +21,8 @@ private:
 };
 
 // File names are in the file system's own encoding. Lines end at CR LF or a lone CR, reading
-// stops at the first Ctrl-Z; every written line ends in CR LF.
+// stops at the first Ctrl-Z; every written line ends in CR LF. Only a regular file is loaded or
+// saved: a FIFO or a device is refused with a message that names it.
 
 // Keeps the lines whose field 1 is exactly key, in file order.
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);

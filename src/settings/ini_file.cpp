@@ -1,5 +1,6 @@
 #include "settings/ini_file.h"
 
+#include "platform/file_io.h"
 #include "platform/path_parts.h"
 #include "platform/replace_file.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace kanadex {
@@ -41,28 +43,6 @@ bool SameName(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-// A file that is missing or cannot be read, wholly, is an empty document.
-std::string ReadWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::string text;
-    char block[65536];
-    ssize_t got = 0;
-    while ((got = read(fd, block, sizeof block)) != 0) {
-        if (got < 0 && errno != EINTR) {
-            text.clear();
-            break;
-        }
-        if (got > 0) {
-            text.append(block, static_cast<std::size_t>(got));
-        }
-    }
-    close(fd);
-    return text;
 }
 
 // Lines keep their own ends (CR LF, LF or a lone CR) so that unchanged lines are saved as read.
@@ -222,7 +202,14 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-    lines_ = SplitLines(ReadWholeFile(path_));
+    try {
+        const FileDescriptor file(OpenRegularFile(path_, O_RDONLY));
+        lines_ = SplitLines(ReadAll(file.get()));
+    } catch (const std::system_error& e) {
+        if (e.code().value() != ENOENT) {
+            readError_ = e.code().value();
+        }
+    }
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -271,6 +258,9 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, std::
 }
 
 void IniFile::Save() const {
+    if (readError_ != 0) {
+        ThrowErrno(readError_, "cannot read " + path_);
+    }
     std::string text;
     for (const std::string& line : lines_) {
         text += line;

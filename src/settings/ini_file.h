@@ -8,7 +8,9 @@
 namespace kanadex {
 
 // An INI document read from a file, changed in memory and saved whole. Section and key names
-// match regardless of letter case; every line the program does not change keeps its bytes.
+// match regardless of letter case; every line the program does not change keeps its bytes. A
+// missing file is an empty document. So is a file that cannot be read whole, for reading; but
+// saving it would lose what could not be read, so Save() then refuses with the read's errno.
 class IniFile {
 public:
     explicit IniFile(std::string path);
@@ -23,6 +25,7 @@ public:
 private:
     std::string path_;
     std::vector<std::string> lines_;
+    int readError_ = 0;
 };
 
 }  // namespace kanadex

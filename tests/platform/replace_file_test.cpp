@@ -1,5 +1,6 @@
 #include "platform/replace_file.h"
 
+#include "support/as_user.h"
 #include "support/limits.h"
 #include "support/temp_dir.h"
 
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -35,6 +37,33 @@ int ErrnoOfReplace(const std::string& path, std::string_view content) {
     }
     return 0;
 }
+
+struct stat StatusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Copies of files written in place go to the cache folder that this names.
+class ScopedCacheHome {
+public:
+    explicit ScopedCacheHome(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) {
+            old_ = old;
+        }
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    }
+    ~ScopedCacheHome() {
+        if (old_.empty()) {
+            ::unsetenv("XDG_CACHE_HOME");
+        } else {
+            ::setenv("XDG_CACHE_HOME", old_.c_str(), 1);
+        }
+    }
+
+private:
+    std::string old_;
+};
 
 class ScopedUmask {
 public:
@@ -142,6 +171,116 @@ TEST(ReplaceFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"data.txt"});
+}
+
+// The file system takes names of up to 255 bytes; the temporary file must not need more.
+TEST(ReplaceFileTest, SavesFilesWhoseNamesReachTheLimit) {
+    TempDir dir;
+    for (const std::size_t length : {200, 241, 250, 255}) {
+        SCOPED_TRACE("name of " + std::to_string(length) + " bytes");
+        const std::string name(length, 'n');
+        WriteBytes(dir.File(name), "old");
+        ReplaceFileAtomically(dir.File(name), "new");
+        EXPECT_EQ(ReadBytes(dir.File(name)), "new");
+        EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{name});
+        fs::remove(dir.File(name));
+    }
+}
+
+TEST(ReplaceFileTest, RootSavingAUsersFileLeavesItTheirs) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    TempDir dir;
+    const std::string path = dir.File("data.txt");
+    WriteBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), test::kNobody, test::kUsers), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ReplaceFileAtomically(path, "new");
+    const struct stat status = StatusOf(path);
+    EXPECT_EQ(status.st_uid, test::kNobody);
+    EXPECT_EQ(status.st_gid, test::kUsers);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(path), "new");
+}
+
+TEST(ReplaceFileTest, HardLinkedFileIsWrittenInPlaceAndStaysLinked) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    fs::create_directory(dir.File("data"));
+    const std::string path = dir.File("data/data.txt");
+    WriteBytes(path, "old content, longer than the new");
+    fs::create_hard_link(path, dir.File("data/other name.txt"));
+    const ino_t inode = StatusOf(path).st_ino;
+    ReplaceFileAtomically(path, "new");
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ReadBytes(dir.File("data/other name.txt")), "new");
+    EXPECT_EQ(StatusOf(path).st_ino, inode);
+    EXPECT_EQ(FolderEntries(dir.File("data")),
+              (std::set<std::string>{"data.txt", "other name.txt"}));
+    EXPECT_TRUE(FolderEntries(dir.File("cache/kanadex")).empty());
+    EXPECT_EQ(StatusOf(dir.File("cache/kanadex")).st_mode & 07777, 0700u);
+}
+
+// An unprivileged user saves a file that a new file of theirs could not stand in for: one they
+// may write in a folder they may not, one of another owner in a shared sticky folder, one of
+// another owner shared through a group. Each keeps its owner, group, mode and inode. A file of
+// their own shared with a group is replaced as usual, and keeps its group.
+TEST(ReplaceFileTest, UserSavingASharedFileKeepsItsOwnerAndGroup) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "setting up files of several users needs root";
+    }
+    using test::kNobody;
+    using test::kUsers;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"own file in a folder that is not theirs", 0755, kNobody, test::kNoGroup, 0644, true},
+        {"other's file in a sticky folder", 01777, 0, 0, 0666, true},
+        {"other's file shared with their group", 0777, 0, kUsers, 0664, true},
+        {"own file shared with their group", 0777, kNobody, kUsers, 0660, false},
+    };
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string cache = dir.File("cache");
+    fs::create_directory(cache);
+    ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.File("data");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const std::string path = folder + "/data.txt";
+        WriteBytes(path, "old content");
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const ino_t inode = StatusOf(path).st_ino;
+
+        EXPECT_EQ(test::RunAsUser(kNobody, test::kNoGroup, {kUsers},
+                                  [&] {
+                                      ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+                                      ReplaceFileAtomically(path, "new");
+                                      return std::string("ok");
+                                  }),
+                  "ok");
+        const struct stat status = StatusOf(path);
+        EXPECT_EQ(ReadBytes(path), "new");
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(status.st_ino == inode, c.inPlace);
+        EXPECT_EQ(FolderEntries(folder), std::set<std::string>{"data.txt"});
+        if (fs::exists(cache + "/kanadex")) {
+            EXPECT_TRUE(FolderEntries(cache + "/kanadex").empty());
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -260,6 +261,48 @@ TEST_F(DataFileTest, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(failure.error, EFBIG);
     EXPECT_EQ(ReadBytes(path_), old);
     EXPECT_EQ(FolderEntries(dir_.path()), std::set<std::string>{"data.txt"});
+}
+
+// A FIFO would block the open until another program opens its other end, a device such as the
+// null device would be replaced by a plain file, an endless one would fill the memory.
+TEST_F(DataFileTest, FifoAndDevicesAreRefusedWithoutWaitingAndKept) {
+    struct Case {
+        const char* name;
+        mode_t type;
+        dev_t device;
+        const char* system;  // linked to where no node may be made
+    };
+    const Case cases[] = {
+        {"FIFO", S_IFIFO, 0, nullptr},
+        {"null device", S_IFCHR, makedev(1, 3), "/dev/null"},
+        {"endless device", S_IFCHR, makedev(1, 5), "/dev/zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string node = dir_.File(c.name);
+        if (::mknod(node.c_str(), c.type | 0666, c.device) != 0) {
+            ASSERT_EQ(errno, EPERM);
+            ASSERT_NE(c.system, nullptr);
+            fs::create_symlink(c.system, node);
+        }
+        for (const bool save : {false, true}) {
+            LineList lines{"left from before"};
+            const Failure failure = FailureOf([&] {
+                if (save) {
+                    SaveAllLines(node, lines);
+                } else {
+                    LoadAllLines(node, lines);
+                }
+            });
+            EXPECT_EQ(failure.message, node + " は通常のファイルではありません");
+            EXPECT_EQ(lines, save ? LineList{"left from before"} : LineList{});
+        }
+        struct stat status {};
+        ASSERT_EQ(::stat(node.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+    }
+    EXPECT_EQ(FolderEntries(dir_.path()),
+              (std::set<std::string>{"FIFO", "null device", "endless device"}));
 }
 
 TEST_F(DataFileTest, SaveCreatesAMissingFileAndWritesThroughALink) {

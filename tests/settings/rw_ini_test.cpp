@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "settings/ini_file.h"
+#include "support/as_user.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,40 @@ TEST_F(RwIniTest, RelativeDataFilePathsLieInTheProgramFolder) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(DataFileNativePath(c.stored), c.opened);
     }
+}
+
+// What a settings file holds beyond the twelve keys would be lost if one that cannot be read
+// whole were written: one its user may write but not read, a FIFO, which is also never waited on.
+TEST_F(RwIniTest, SettingsFileThatCannotBeReadIsReadAsDefaultsAndNeverWritten) {
+    const std::string content = "; comment\r\n[Pos]\r\nLeft=5\r\n[Other]\r\nKey=1\r\n";
+    const auto readThenWrite = [] {
+        ReadIni();
+        std::string result = "Left=" + std::to_string(WinLeft) + "; ";
+        try {
+            WriteIni();
+            result += "written";
+        } catch (const ESettingsWriteError& error) {
+            result += error.what();
+        }
+        return result;
+    };
+    const std::string refused = "Left=100; " + nativeIni_ + " に書き込めません";
+
+    ASSERT_EQ(::mkfifo(nativeIni_.c_str(), 0666), 0);
+    EXPECT_EQ(readThenWrite(), refused);
+    EXPECT_TRUE(std::filesystem::is_fifo(nativeIni_));
+    std::filesystem::remove(nativeIni_);
+
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "root reads any file; this user would read none of mode 0200 in a child";
+    }
+    WriteBytes(nativeIni_, content);
+    ASSERT_EQ(::chmod(nativeIni_.c_str(), 0200), 0);
+    ASSERT_EQ(::chown(nativeIni_.c_str(), test::kNobody, test::kNoGroup), 0);
+    ASSERT_EQ(::chown(nativeFolder_.c_str(), test::kNobody, test::kNoGroup), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    EXPECT_EQ(test::RunAsUser(test::kNobody, test::kNoGroup, {}, readThenWrite), refused);
+    EXPECT_EQ(ReadBytes(nativeIni_), content);
 }
 
 TEST_F(RwIniTest, DataNumOutsideTheDataSetsIsKeptButNeverUsed) {
