@@ -160,8 +160,16 @@ bool IsCp932LeadByte(char byte) {
 std::u16string Cp932ToUtf16(std::string_view bytes) {
     std::u16string text;
     text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
+    Cp932ToUtf16Part(bytes, 0, bytes.size(), text);
+    return text;
+}
+
+// A part ends only where a run of bytes from 0x80 up ends, since ICU reads a run as a whole.
+std::size_t Cp932ToUtf16Part(std::string_view bytes, std::size_t from, std::size_t atLeast,
+                             std::u16string& text) {
+    const std::size_t wanted = atLeast < bytes.size() - from ? from + atLeast : bytes.size();
+    std::size_t i = from;
+    while (i < wanted) {
         if (IsAscii(bytes[i])) {
             text.push_back(static_cast<char16_t>(bytes[i]));
             ++i;
@@ -175,7 +183,7 @@ std::u16string Cp932ToUtf16(std::string_view bytes) {
         }
         DecodeRun(bytes.substr(start, i - start), text);
     }
-    return text;
+    return i;
 }
 
 std::string Cp932ToUtf8(std::string_view bytes) {

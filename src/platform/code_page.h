@@ -15,6 +15,12 @@ bool IsCp932LeadByte(char byte);
 std::u16string Cp932ToUtf16(std::string_view bytes);
 std::string Cp932ToUtf8(std::string_view bytes);
 
+// Decodes bytes from the offset from on and appends them to text, stopping at the first place at
+// least atLeast bytes further where decoding can stop; returns that place. Decoding a text in
+// parts gives what decoding it whole gives, so a reader can decode only as far as it reads.
+std::size_t Cp932ToUtf16Part(std::string_view bytes, std::size_t from, std::size_t atLeast,
+                             std::u16string& text);
+
 struct Cp932Encoding {
     std::string bytes;
     std::vector<char32_t> unmappable;  // each character CP932 cannot hold, in text order

@@ -3,6 +3,11 @@
 #include "platform/code_page.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <memory>
 #include <stdexcept>
@@ -32,18 +37,136 @@ UCollator* UserCollator() {
     return collator.get();
 }
 
+// A CP932 text as ICU's collation reads it, decoded only as far as the comparison reads: lines
+// of a file mostly differ in their first characters, so a long line is seldom decoded whole.
+class LazyText {
+public:
+    // The buffer is reused from one comparison to the next.
+    LazyText(std::string_view bytes, std::u16string& buffer) : bytes_(bytes), text_(buffer) {
+        text_.clear();
+        iterator_.context = this;
+        iterator_.length = -1;
+        iterator_.getIndex = GetIndex;
+        iterator_.move = Move;
+        iterator_.hasNext = HasNext;
+        iterator_.hasPrevious = HasPrevious;
+        iterator_.current = Current;
+        iterator_.next = Next;
+        iterator_.previous = Previous;
+        iterator_.getState = GetState;
+        iterator_.setState = SetState;
+    }
+    LazyText(const LazyText&) = delete;
+    LazyText& operator=(const LazyText&) = delete;
+
+    UCharIterator* iterator() { return &iterator_; }
+
+private:
+    static LazyText& Of(UCharIterator* iterator) {
+        return *static_cast<LazyText*>(const_cast<void*>(iterator->context));
+    }
+
+    // Whether the text has at least the given number of UTF-16 units.
+    bool DecodeTo(std::size_t units) {
+        while (text_.size() < units && decoded_ < bytes_.size()) {
+            // Parts that double in size keep a whole decoding linear.
+            decoded_ =
+                Cp932ToUtf16Part(bytes_, decoded_, std::max<std::size_t>(16, decoded_), text_);
+        }
+        return text_.size() >= units;
+    }
+
+    int32_t Length() {
+        DecodeTo(std::numeric_limits<std::size_t>::max());
+        return static_cast<int32_t>(text_.size());
+    }
+
+    static int32_t GetIndex(UCharIterator* iterator, UCharIteratorOrigin origin) {
+        LazyText& text = Of(iterator);
+        switch (origin) {
+            case UITER_CURRENT:
+                return text.index_;
+            case UITER_LIMIT:
+            case UITER_LENGTH:
+                return text.Length();
+            default:
+                return 0;
+        }
+    }
+
+    static int32_t Move(UCharIterator* iterator, int32_t delta, UCharIteratorOrigin origin) {
+        LazyText& text = Of(iterator);
+        const int32_t base = GetIndex(iterator, origin);
+        const int32_t wanted = std::max(base + delta, 0);
+        text.DecodeTo(static_cast<std::size_t>(wanted));
+        text.index_ = std::min(wanted, static_cast<int32_t>(text.text_.size()));
+        return text.index_;
+    }
+
+    static UBool HasNext(UCharIterator* iterator) {
+        LazyText& text = Of(iterator);
+        return text.DecodeTo(static_cast<std::size_t>(text.index_) + 1);
+    }
+
+    static UBool HasPrevious(UCharIterator* iterator) { return Of(iterator).index_ > 0; }
+
+    static UChar32 Current(UCharIterator* iterator) {
+        LazyText& text = Of(iterator);
+        return HasNext(iterator) ? text.text_[static_cast<std::size_t>(text.index_)] : U_SENTINEL;
+    }
+
+    static UChar32 Next(UCharIterator* iterator) {
+        const UChar32 unit = Current(iterator);
+        if (unit != U_SENTINEL) {
+            ++Of(iterator).index_;
+        }
+        return unit;
+    }
+
+    static UChar32 Previous(UCharIterator* iterator) {
+        LazyText& text = Of(iterator);
+        return text.index_ > 0 ? text.text_[static_cast<std::size_t>(--text.index_)] : U_SENTINEL;
+    }
+
+    static uint32_t GetState(const UCharIterator* iterator) {
+        return static_cast<uint32_t>(static_cast<const LazyText*>(iterator->context)->index_);
+    }
+
+    static void SetState(UCharIterator* iterator, uint32_t state, UErrorCode* error) {
+        if (U_FAILURE(*error)) {
+            return;
+        }
+        LazyText& text = Of(iterator);
+        if (!text.DecodeTo(state)) {
+            *error = U_INDEX_OUTOFBOUNDS_ERROR;
+            return;
+        }
+        text.index_ = static_cast<int32_t>(state);
+    }
+
+    std::string_view bytes_;
+    std::u16string& text_;
+    std::size_t decoded_ = 0;
+    int32_t index_ = 0;
+    UCharIterator iterator_{};
+};
+
 }  // namespace
 
 int AnsiCompareStr(std::string_view a, std::string_view b) {
     if (a == b) {
         return 0;
     }
-    const std::u16string textA = Cp932ToUtf16(a);
-    const std::u16string textB = Cp932ToUtf16(b);
-    const UCollationResult result = ucol_strcoll(
-        UserCollator(), reinterpret_cast<const UChar*>(textA.data()),
-        static_cast<int32_t>(textA.size()), reinterpret_cast<const UChar*>(textB.data()),
-        static_cast<int32_t>(textB.size()));
+    thread_local std::u16string bufferA;
+    thread_local std::u16string bufferB;
+    LazyText textA(a, bufferA);
+    LazyText textB(b, bufferB);
+    UErrorCode error = U_ZERO_ERROR;
+    const UCollationResult result =
+        ucol_strcollIter(UserCollator(), textA.iterator(), textB.iterator(), &error);
+    if (U_FAILURE(error)) {
+        throw std::runtime_error(std::string("cannot compare texts: ") + u_errorName(error));
+    }
     if (result != UCOL_EQUAL) {
         return result;
     }

@@ -4,6 +4,8 @@
 
 #include <unicode/uloc.h>
 
+#include <string>
+
 namespace kanadex {
 namespace {
 
@@ -55,6 +57,39 @@ TEST_F(CollationTest, EqualOnlyForIdenticalBytes) {
     EXPECT_EQ(Sign(AnsiCompareStr("\x81\xe0", "\x87\x90")), -Sign(necFirst));
     // Invalid bytes all decode to U+FFFD.
     EXPECT_NE(AnsiCompareStr("\x80", "\xa0"), 0);
+}
+
+// Lines are read only as far as they differ; what decides their order may lie far along them,
+// beyond any first part read, and an early difference of case or width counts only when nothing
+// later differs in its letters.
+TEST_F(CollationTest, OrdersByTheWholeText) {
+    std::string common;
+    for (int i = 0; i < 40; ++i) {
+        common += "\x88\x9f";
+    }
+    constexpr struct {
+        const char* what;
+        const char* beforeHead;
+        const char* afterHead;
+        const char* beforeTail;
+        const char* afterTail;
+    } kCases[] = {
+        {"a letter far along", "\x82\xa0,", "\x82\xa0,", "a", "b"},
+        {"a later letter over an earlier case", "A,", "a,", "a", "b"},
+        {"a later letter over an earlier width", "\x82\x60,", "A,", "1", "2"},  // Ａ, A
+        {"a later kana over an earlier kana kind", "\x83\x41,", "\x82\xa0,", "\x82\xa0",
+         "\x82\xa2"},  // ア, あ then あ, い
+        {"case far along", "\x82\xa0,", "\x82\xa0,", "a", "A"},
+        {"a shorter text far along", "\x82\xa0,", "\x82\xa0,", "", "\x82\xa0"},
+        {"an invalid byte far along", "\x82\xa0,", "\x82\xa0,", "\x82\xa0", "\x80"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = c.beforeHead + common + c.beforeTail;
+        const std::string after = c.afterHead + common + c.afterTail;
+        EXPECT_LT(AnsiCompareStr(before, after), 0);
+        EXPECT_GT(AnsiCompareStr(after, before), 0);
+    }
 }
 
 }  // namespace
