@@ -3,6 +3,7 @@
 #include "main_window/name_list_delegate.h"
 #include "ui/cp932_text.h"
 
+#include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,26 +80,60 @@ bool MemoView::event(QEvent* event) {
     return QPlainTextEdit::event(event);
 }
 
-NameList::NameList(QWidget* parent) : QListWidget(parent) {
+class NameListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setNames(std::vector<std::string> names) {
+        beginResetModel();
+        names_ = std::move(names);
+        endResetModel();
+    }
+
+    const std::string& name(int row) const { return names_.at(static_cast<std::size_t>(row)); }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) {
+            return {};
+        }
+        return ShownText(name(index.row()));
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+NameList::NameList(QWidget* parent) : QListView(parent), names_(new NameListModel(this)) {
+    setModel(names_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) {
-            emit chosen();
-        }
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    emit chosen();
+                }
+            });
 }
 
 void NameList::setNames(std::vector<std::string> names) {
     const QSignalBlocker quiet(this);  // only the user's selection counts as a click
-    names_ = std::move(names);
-    clear();
-    QStringList rows;
-    rows.reserve(static_cast<qsizetype>(names_.size()));
-    for (const std::string& name : names_) {
-        rows << ShownText(name);
-    }
-    addItems(rows);
+    names_->setNames(std::move(names));
+}
+
+const std::string& NameList::name(int row) const { return names_->name(row); }
+
+QString NameList::text(int row) const { return ShownText(name(row)); }
+
+int NameList::count() const { return names_->rowCount({}); }
+
+int NameList::currentRow() const { return currentIndex().row(); }
+
+void NameList::setCurrentRow(int row) {
+    selectionModel()->setCurrentIndex(names_->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 QItemSelectionModel::SelectionFlags NameList::selectionCommand(const QModelIndex& index,
@@ -107,7 +142,7 @@ QItemSelectionModel::SelectionFlags NameList::selectionCommand(const QModelIndex
     if (!index.isValid()) {
         return QItemSelectionModel::NoUpdate;
     }
-    return QListWidget::selectionCommand(index, event) == QItemSelectionModel::NoUpdate
+    return QListView::selectionCommand(index, event) == QItemSelectionModel::NoUpdate
                ? QItemSelectionModel::NoUpdate
                : QItemSelectionModel::ClearAndSelect;
 }
@@ -117,7 +152,7 @@ bool NameList::event(QEvent* event) {
         emit customContextMenuRequested(InViewport(this, event));
         return true;
     }
-    return QListWidget::event(event);
+    return QListView::event(event);
 }
 
 void NameList::mousePressEvent(QMouseEvent* event) {
@@ -126,15 +161,15 @@ void NameList::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const int before = currentRow();
-    QListWidget::mousePressEvent(event);
-    const QListWidgetItem* pressed = itemAt(event->position().toPoint());
-    if (pressed && row(pressed) == before) {
+    QListView::mousePressEvent(event);
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid() && pressed.row() == before) {
         emit chosen();
     }
 }
 
 void NameList::paintEvent(QPaintEvent* event) {
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
     // An empty list shows its focus on the row a first name would take.
     if (count() > 0 || !hasFocus()) {
         return;

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -53,16 +53,23 @@ private:
     std::vector<std::string> lines_;
 };
 
+class NameListModel;
+
 // The name list, one row per name, behaving as a classic single-selection list box: once a
 // row is selected some row stays selected, the right button leaves the selection alone, and a
-// click on the selected row counts as a click too.
-class NameList : public QListWidget {
+// click on the selected row counts as a click too. It keeps the names as bytes and decodes only
+// the rows it shows, so a key with many thousand names lists at once.
+class NameList : public QListView {
     Q_OBJECT
 
 public:
     explicit NameList(QWidget* parent);
     void setNames(std::vector<std::string> names);
-    const std::string& name(int row) const { return names_.at(row); }
+    const std::string& name(int row) const;
+    QString text(int row) const;
+    int count() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
 
 signals:
     // The user chose a row with the mouse or the keyboard, the one already selected included.
@@ -76,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::vector<std::string> names_;
+    NameListModel* names_;
 };
 
 }  // namespace kanadex

@@ -120,7 +120,7 @@ void TForm1::InitPage() {
     TabControl1Change();
     TabControl1->repaint();
     if (SelIndex < ListBox1->count()) {
-        ListBox1->setToolTip(ListBox1->item(SelIndex)->text());
+        ListBox1->setToolTip(ListBox1->text(SelIndex));
     }
 }
 
@@ -212,7 +212,7 @@ void TForm1::ListBox1Click() {
         return;
     }
     SelIndex = row;
-    ListBox1->setToolTip(ListBox1->item(row)->text());
+    ListBox1->setToolTip(ListBox1->text(row));
     ShowDetail();
 }
 

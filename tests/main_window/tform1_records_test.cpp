@@ -73,7 +73,7 @@ protected:
     static QStringList Names(const TForm1& form) {
         QStringList names;
         for (int row = 0; row < form.ListBox1->count(); ++row) {
-            names << form.ListBox1->item(row)->text();
+            names << form.ListBox1->text(row);
         }
         return names;
     }

@@ -70,7 +70,7 @@ protected:
     static QStringList Names(const TForm1& form) {
         QStringList names;
         for (int row = 0; row < form.ListBox1->count(); ++row) {
-            names << form.ListBox1->item(row)->text();
+            names << form.ListBox1->text(row);
         }
         return names;
     }
@@ -315,8 +315,8 @@ TEST_F(MainWindowTest, SelectedRowIsDrawnWhiteOnNavyRowsNavy) {
     WriteData("tel.csv", {"1,A", "1,B"});
     auto form = Open();
     const QImage image = form->ListBox1->viewport()->grab().toImage();
-    const QRect first = form->ListBox1->visualItemRect(form->ListBox1->item(0));
-    const QRect second = form->ListBox1->visualItemRect(form->ListBox1->item(1));
+    const QRect first = form->ListBox1->visualRect(form->ListBox1->model()->index(0, 0));
+    const QRect second = form->ListBox1->visualRect(form->ListBox1->model()->index(1, 0));
     EXPECT_EQ(first.height(), 12);
     EXPECT_EQ(image.pixelColor(first.right() - 4, first.center().y()), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(second.right() - 4, second.center().y()), QColor(0, 0, 128));
@@ -408,11 +408,12 @@ TEST_F(MainWindowTest, NameListKeepsOneSelectionAsAClassicListBox) {
     auto form = Open();
     NameList* list = form->ListBox1;
     const auto rowCentre = [list](int row) {
-        return list->visualItemRect(list->item(row)).center();
+        return list->visualRect(list->model()->index(row, 0)).center();
     };
     const auto expectShown = [&](int row, const char* edit1) {
         EXPECT_EQ(list->currentRow(), row);
-        EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(row)});
+        EXPECT_EQ(list->selectionModel()->selectedRows(),
+                  QModelIndexList{list->model()->index(row, 0)});
         EXPECT_EQ(SelIndex, row);
         EXPECT_EQ(form->Edit1->text(), QString::fromUtf8(edit1));
     };
