@@ -11,7 +11,7 @@ namespace kanadex {
 void SetUpApplication(QApplication& app) {
     LoadResources();
     SetUpWindowLook(app);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kanadex.xpm")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kanadex.png")));
 }
 
 Qt::WindowState FirstWindowState(int showCommand) {

@@ -2,19 +2,37 @@
 
 #include "ui/plain_hints.h"
 
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QStringList>
 #include <QTranslator>
 
 namespace kanadex {
 
+namespace {
+
+// The face the data files were made with, then faces with its metrics, since Debian maps its
+// name to nothing useful.
+const QStringList kFaces = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                            QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
+
+// The first face that is installed, looked up once: handed a face that is missing, every widget
+// would search the fallbacks anew, which costs a fifth of start-up.
+QString InstalledFace() {
+    for (const QString& face : kFaces) {
+        if (QFontDatabase::hasFamily(face)) {
+            return face;
+        }
+    }
+    return kFaces.front();
+}
+
+}  // namespace
+
 const QFont& WindowFont() {
     static const QFont font = [] {
-        // The face the data files were made with, then faces with its metrics, since Debian
-        // maps its name to nothing useful.
-        QFont face;
-        face.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                          QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+        QFont face(InstalledFace());
         face.setPixelSize(12);
         return face;
     }();
