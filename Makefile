@@ -7,7 +7,7 @@ FUZZ_SECONDS := 60
 FUZZ_TARGETS := record_line line_reader settings
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
 
-.PHONY: run test test-asan fuzz bench screenshot deps build
+.PHONY: run test test-asan fuzz bench bench-plot screenshot deps build
 
 run: build
 	./$(BUILD)/kanadex
@@ -36,8 +36,13 @@ fuzz: deps
 			$(FUZZ_BUILD)/corpus/$$target tests/fuzz/$$target || exit 1; \
 	done
 
+# The medians also go to a JSON file, from which bench-plot draws docs/performance.png.
 bench: build
-	./$(BUILD)/bench/kanadex_bench
+	./$(BUILD)/bench/kanadex_bench --benchmark_out=$(BUILD)/bench/results.json \
+		--benchmark_out_format=json
+
+bench-plot:
+	scripts/plot-bench $(BUILD)/bench/results.json docs/performance.png
 
 screenshot: build
 	cmake --build $(BUILD) --target kanadex_screenshot kanadex_settings_screenshot

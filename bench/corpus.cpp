@@ -1,13 +1,17 @@
 #include "corpus.h"
 
+#include "platform/collation.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace kanadex::bench {
 namespace {
@@ -113,17 +117,28 @@ private:
 
 void Write(const fs::path& path, std::size_t records) {
     Generator generator(records);
-    // The header: kana mode, the field names (電話, FAX, メール, 携帯, メモ) and two group
-    // captions (家族, 仕事).
+    std::vector<std::string> lines;
+    lines.reserve(records);
+    for (std::size_t i = 0; i < records; ++i) {
+        lines.push_back(generator.Key() + ',' + generator.Name() + ',' + generator.Phone("03-") +
+                        ',' + generator.Phone("03-") + ",user" + std::to_string(i) +
+                        "@example.jp," + generator.Phone("090-") + ',' + generator.Memo());
+    }
+    // In the order the program keeps a file in, so that adding walks as far as in a user's.
+    std::sort(lines.begin(), lines.end(),
+              [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; });
+    // The header: kana mode, the field names (電話, FAX, メール, 携帯, メモ) and the five group
+    // captions (家族, 仕事, 友人, 学校, 趣味); it sorts before every record.
     std::string bytes =
         "0,kana,\x93\x64\x98\x62,FAX,\x83\x81\x81\x5b\x83\x8b,\x8c\x67\x91\xd1,\x83\x81\x83\x82\r\n"
         "0,\x89\xc6\x91\xb0\r\n"
-        "0,\x8e\x64\x8e\x96\r\n";
+        "0,\x8e\x64\x8e\x96\r\n"
+        "0,\x97\x46\x90\x6c\r\n"
+        "0,\x8a\x77\x8d\x5a\r\n"
+        "0,\x8e\xef\x96\xa1\r\n";
     bytes.reserve(records * 100);
-    for (std::size_t i = 0; i < records; ++i) {
-        bytes += generator.Key() + ',' + generator.Name() + ',' + generator.Phone("03-") + ',' +
-                 generator.Phone("03-") + ",user" + std::to_string(i) + "@example.jp," +
-                 generator.Phone("090-") + ',' + generator.Memo() + "\r\n";
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
     }
     const fs::path partial = path.string() + ".partial";
     if (!std::ofstream(partial, std::ios::binary).write(bytes.data(), bytes.size())) {
@@ -145,7 +160,7 @@ const std::string& CorpusFile(std::size_t records) {
     auto [entry, added] = files.try_emplace(records);
     if (added) {
         // The generator's version is part of the name, so a changed generator writes anew.
-        const fs::path path = CacheFolder() / ("records-v2-" + std::to_string(records) + ".csv");
+        const fs::path path = CacheFolder() / ("records-v3-" + std::to_string(records) + ".csv");
         if (!fs::exists(path)) {
             Write(path, records);
         }

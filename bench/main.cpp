@@ -4,9 +4,13 @@
 #include "corpus.h"
 #include "ratios.h"
 
+#include "app/startup.h"
+
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -52,6 +56,24 @@ private:
     std::map<std::pair<std::string, std::string>, double> medians_;
 };
 
+// The growth of peak resident memory by a change of tab, measured in a process of its own, where
+// no earlier benchmark has left memory behind. The data file is written first, so that writing
+// it leaves nothing behind in that process either.
+void PrintMemory() {
+    kanadex::bench::CorpusFile(1'000'000);
+    const std::string probe =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kanadex_memory_probe")
+            .string();
+    FILE* output = ::popen(probe.c_str(), "r");
+    double megabytes = 0;
+    const bool read = output && std::fscanf(output, "%lf", &megabytes) == 1;
+    if (output && ::pclose(output) == 0 && read) {
+        std::printf("MEMORY tab-change 1M %.1f 10\n", megabytes);
+    } else {
+        std::printf("MEMORY tab-change 1M failed 10\n");
+    }
+}
+
 bool HasFlag(int argc, char** argv, std::string_view flag) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]).starts_with(flag)) {
@@ -64,6 +86,12 @@ bool HasFlag(int argc, char** argv, std::string_view flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The windows are shown offscreen, and so are those of the programs started from here.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    kanadex::SetUpApplication(app);
+
     // Other work on the machine slows a run now and then: medians of interleaved repetitions
     // keep the ratios steady.
     std::vector<char*> args(argv, argv + argc);
@@ -82,6 +110,9 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    if (!HasFlag(argc, argv, "--benchmark_filter")) {
+        PrintMemory();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,12 @@ struct Ratio {
 
 inline constexpr Ratio kRatios[] = {
     {"load-key", "BM_LoadKeyLines", "BM_ReadFloor", 1.5},
+    {"tab-change", "BM_TabChange", "BM_ReadFloor", 2.0},
+    {"tab-change-20k", "BM_TabChange20k", "BM_ReadFloor", 2.0},
+    {"add", "BM_Add", "BM_SaveFloor", 3.0},
+    {"edit", "BM_Edit", "BM_SaveFloor", 3.0},
+    {"delete", "BM_Delete", "BM_SaveFloor", 3.0},
+    {"start-up", "BM_StartUp", "BM_BareWindow", 1.3},
 };
 
 }  // namespace kanadex::bench

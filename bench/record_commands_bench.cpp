@@ -1,0 +1,95 @@
+#include "corpus.h"
+#include "window_fixture.h"
+
+#include "editing/show_modal.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kanadex {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// The floor for a change to the file: the whole file read and written to a copy, flushed to the
+// disk once.
+void BM_SaveFloor(benchmark::State& state) {
+    const std::string& path = bench::CorpusFile(static_cast<std::size_t>(state.range(0)));
+    const std::string copy = bench::ScratchCopy(path, "floor");
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    for (auto _ : state) {
+        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0) {
+            state.SkipWithError("cannot open the files");
+            break;
+        }
+        ssize_t count;
+        bool written = true;
+        while (written && (count = ::read(in, block.get(), kBlockSize)) > 0) {
+            written = ::write(out, block.get(), static_cast<std::size_t>(count)) == count;
+        }
+        written = written && ::fsync(out) == 0;
+        ::close(in);
+        ::close(out);
+        if (!written) {
+            state.SkipWithError("cannot write the copy");
+            break;
+        }
+    }
+}
+
+// A record command confirmed with OK on the typical key's page of a copy of the data file. The
+// dialog is answered by filling it as a person would and pressing OK.
+void RecordCommand(benchmark::State& state, const std::string& name, void (TForm1::*command)(),
+                   const std::function<void(TForm3&, int)>& fill) {
+    const std::string file =
+        bench::ScratchCopy(bench::CorpusFile(static_cast<std::size_t>(state.range(0))), name);
+    const auto form = bench::OpenWindow(file);
+    bench::ChangeTab(*form, bench::kTypicalTab);
+    int round = 0;
+    SetTForm3Answer([&](TForm3& dialog) {
+        fill(dialog, ++round);
+        dialog.Button1->click();
+    });
+    for (auto _ : state) {
+        ((*form).*command)();
+    }
+    SetTForm3Answer({});
+    state.counters["names"] = form->ListBox1->count();
+}
+
+void BM_Add(benchmark::State& state) {
+    RecordCommand(state, "add", &TForm1::mnuAddClick, [](TForm3& dialog, int round) {
+        dialog.Edit0->setText(QStringLiteral("佐藤 %1").arg(round));
+        dialog.Edit1->setText(QStringLiteral("03-0000-%1").arg(round));
+    });
+}
+
+void BM_Edit(benchmark::State& state) {
+    RecordCommand(state, "edit", &TForm1::mnuEditClick, [](TForm3& dialog, int round) {
+        dialog.Edit1->setText(QStringLiteral("03-1111-%1").arg(round));
+    });
+}
+
+void BM_Delete(benchmark::State& state) {
+    RecordCommand(state, "delete", &TForm1::mnuDeleteClick, [](TForm3&, int) {});
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_SaveFloor)->Apply(Sizes);
+BENCHMARK(BM_Add)->Apply(Sizes);
+BENCHMARK(BM_Edit)->Apply(Sizes);
+BENCHMARK(BM_Delete)->Apply(Sizes);
+
+}  // namespace
+}  // namespace kanadex
