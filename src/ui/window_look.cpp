@@ -18,10 +18,12 @@ const QStringList kFaces = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLit
                             QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
 
 // The first face that is installed, looked up once: handed a face that is missing, every widget
-// would search the fallbacks anew, which costs a fifth of start-up.
+// would search the fallbacks anew, which costs a fifth of start-up. The installed faces are
+// listed rather than asked for one by one, since asking resolves each missing name as an alias.
 QString InstalledFace() {
+    const QStringList installed = QFontDatabase::families();
     for (const QString& face : kFaces) {
-        if (QFontDatabase::hasFamily(face)) {
+        if (installed.contains(face)) {
             return face;
         }
     }
