@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "settings/rw_ini.h"
 #include "ui/error_box.h"
