@@ -40,11 +40,8 @@ bench: build
 	./$(BUILD)/bench/kanadex_bench
 
 screenshot: build
-	cmake --build $(BUILD) --target kanadex_screenshot kanadex_settings_screenshot
-	./$(BUILD)/tests/kanadex_screenshot docs/main-window.png
-	cmake --build $(BUILD) --target kanadex_dialog_screenshot
-	./$(BUILD)/tests/kanadex_dialog_screenshot docs/edit-dialog.png
-	./$(BUILD)/tests/kanadex_settings_screenshot docs/settings-dialog.png
+	cmake --build $(BUILD) --target kanadex_screenshots
+	./$(BUILD)/tests/kanadex_screenshots docs
 
 deps:
 	@scripts/install-deps
