@@ -6,10 +6,10 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
-#include "platform/program_path.h"
 #include "records/data_file.h"
 #include "records/line_order.h"
 #include "records/record_line.h"
+#include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 
@@ -71,7 +71,7 @@ std::string TakeTypedRecord(TForm1& form, const TypedRecord& typed) {
                        typed.details[3], form.MemoToField());
 }
 
-std::string DataFilePath() { return NativePath(CurrentFile); }
+std::string DataFilePath() { return DataFileNativePath(CurrentFile); }
 
 // Reads the whole file again into lines and finds the first line equal to oldLine. When another
 // program changed the file since the page was read and no line equals it any more, nothing is to
