@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -198,24 +199,23 @@ std::vector<SearchHit> RecordSearch::Find(std::u16string_view query) const {
     return digits.empty() ? FindIn(plain_, Utf8(folded)) : FindIn(digits_, digits);
 }
 
+// memmem rather than a searcher of the standard library: on text where most characters begin
+// with the same UTF-8 byte it is several times faster, and a keystroke waits for this loop.
 std::vector<SearchHit> RecordSearch::FindIn(const FoldedRecords& folded, std::string_view query) {
     std::vector<SearchHit> hits;
-    const std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
-    const auto begin = folded.text.begin();
-    auto from = begin;
-    while (true) {
-        const auto at = std::search(from, folded.text.end(), searcher);
-        if (at == folded.text.end()) {
-            break;
-        }
+    const char* const begin = folded.text.data();
+    const char* const end = begin + folded.text.size();
+    const char* from = begin;
+    while (const void* found =
+               ::memmem(from, static_cast<std::size_t>(end - from), query.data(), query.size())) {
+        const char* at = static_cast<const char*>(found);
         const std::size_t offset = static_cast<std::size_t>(at - begin);
         const auto next = std::upper_bound(folded.starts.begin(), folded.starts.end(), offset);
         const std::size_t record = static_cast<std::size_t>(next - folded.starts.begin()) - 1;
-        const auto field = std::count(begin + static_cast<std::ptrdiff_t>(folded.starts[record]),
-                                      at, static_cast<char>(kFieldEnd));
+        const auto field =
+            std::count(begin + folded.starts[record], at, static_cast<char>(kFieldEnd));
         hits.push_back({record, static_cast<SearchField>(field)});
-        from = next == folded.starts.end() ? folded.text.end()
-                                           : begin + static_cast<std::ptrdiff_t>(*next);
+        from = next == folded.starts.end() ? end : begin + *next;
     }
     return hits;
 }
