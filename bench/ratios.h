@@ -15,6 +15,7 @@ struct Ratio {
 
 inline constexpr Ratio kRatios[] = {
     {"load-key", "BM_LoadKeyLines", "BM_ReadFloor", 1.5},
+    {"search", "BM_Search", "BM_ReadFloor", 3.0},
 };
 
 }  // namespace kanadex::bench

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kanadex {
 
@@ -102,9 +103,9 @@ void TForm1::mnuAddClick() {
     // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
     LineList lines;
     LoadAllLines(DataFilePath(), lines);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(InsertPosition(lines, newLine)),
-                 newLine);
-    SaveAllLines(DataFilePath(), lines);
+    const std::size_t at = InsertPosition(lines, newLine);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+    SaveChange(lines, AddedStep(lines, at));
     FillNameList();
     ShowDetail();
 }
@@ -132,8 +133,9 @@ void TForm1::mnuEditClick() {
     if (!at) {
         return;
     }
+    EditStep step = ReplacedStep(*at, lines[*at], newLine);
     lines[*at] = newLine;
-    SaveAllLines(DataFilePath(), lines);
+    SaveChange(lines, std::move(step));
     FillNameList();
     ShowDetail();
 }
@@ -155,8 +157,9 @@ void TForm1::mnuDeleteClick() {
     if (!at) {
         return;
     }
+    EditStep step = RemovedStep(lines, *at);
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-    SaveAllLines(DataFilePath(), lines);
+    SaveChange(lines, std::move(step));
     SelIndex = std::max(SelIndex - 1, 0);
     FillNameList();
     ShowDetail();
