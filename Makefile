@@ -1,5 +1,7 @@
 BUILD := build
 JOBS := $(shell nproc)
+# make install PREFIX=...: the folder that holds the program, its settings and its data files.
+PREFIX := $(HOME)/.local/opt/kanadex
 
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
@@ -7,7 +9,7 @@ FUZZ_SECONDS := 60
 FUZZ_TARGETS := record_line line_reader settings
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
 
-.PHONY: run test test-asan fuzz bench bench-plot screenshot deps build
+.PHONY: run test test-asan fuzz bench bench-plot screenshot install uninstall deps build
 
 run: build
 	./$(BUILD)/kanadex
@@ -45,11 +47,14 @@ bench-plot:
 	scripts/plot-bench $(BUILD)/bench/results.json docs/performance.png
 
 screenshot: build
-	cmake --build $(BUILD) --target kanadex_screenshot kanadex_settings_screenshot
-	./$(BUILD)/tests/kanadex_screenshot docs/main-window.png
-	cmake --build $(BUILD) --target kanadex_dialog_screenshot
-	./$(BUILD)/tests/kanadex_dialog_screenshot docs/edit-dialog.png
-	./$(BUILD)/tests/kanadex_settings_screenshot docs/settings-dialog.png
+	cmake --build $(BUILD) --target kanadex_screenshots
+	./$(BUILD)/tests/kanadex_screenshots docs
+
+install: build
+	scripts/install "$(BUILD)" "$(PREFIX)"
+
+uninstall:
+	scripts/uninstall "$(PREFIX)"
 
 deps:
 	@scripts/install-deps

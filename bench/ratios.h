@@ -21,6 +21,7 @@ inline constexpr Ratio kRatios[] = {
     {"edit", "BM_Edit", "BM_SaveFloor", 3.0},
     {"delete", "BM_Delete", "BM_SaveFloor", 3.0},
     {"start-up", "BM_StartUp", "BM_BareWindow", 1.3},
+    {"search", "BM_Search", "BM_ReadFloor", 3.0},
 };
 
 }  // namespace kanadex::bench

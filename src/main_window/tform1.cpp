@@ -2,6 +2,7 @@
 
 #include "ui/error_box.h"
 #include "ui/cp932_text.h"
+#include "main_window/data_file_watcher.h"
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_header.h"
@@ -25,6 +26,7 @@ namespace kanadex {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildControls();
     BuildMenus();
+    DataWatcher = new DataFileWatcher(this);
     WireEvents();
     Guarded([this] { FormCreate(); });
 }
@@ -41,9 +43,10 @@ void TForm1::WireEvents() {
     }
     connect(ListBox1, &NameList::chosen, this, [this] { Guarded([this] { ListBox1Click(); }); });
     connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
-    const std::array<std::pair<QAction*, void (TForm1::*)()>, 9> menuEntries = {{
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 12> menuEntries = {{
         {pmnu0, &TForm1::pmnu0Click},
         {pmnu2, &TForm1::pmnu2Click},
+        {pmnu3, &TForm1::pmnu3Click},
         {smnu0, &TForm1::smnu0Click},
         {smnu1, &TForm1::smnu1Click},
         {smnu2, &TForm1::smnu2Click},
@@ -51,11 +54,15 @@ void TForm1::WireEvents() {
         {mnuAdd, &TForm1::mnuAddClick},
         {mnuEdit, &TForm1::mnuEditClick},
         {mnuDelete, &TForm1::mnuDeleteClick},
+        {mnuUndo, &TForm1::mnuUndoClick},
+        {mnuRedo, &TForm1::mnuRedoClick},
     }};
     for (const auto& [entry, click] : menuEntries) {
         connect(entry, &QAction::triggered, this,
                 [this, click = click] { Guarded([this, click] { (this->*click)(); }); });
     }
+    connect(DataWatcher, &DataFileWatcher::changed, this,
+            [this] { Guarded([this] { DataFileChanged(); }); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
 }
 
@@ -109,6 +116,7 @@ void TForm1::PlaceAt(int left, int top) {
 void TForm1::InitPage() {
     const int dataSet = DataSetInUse();
     CurrentFile = DataFiles[dataSet];
+    FollowDataFile();
     setWindowTitle(QStringLiteral("Kanadex(") + ShownText(DataNames[dataSet]) + u')');
     Memo1->setLines({});
     CustomTabs = false;

@@ -2,6 +2,7 @@
 
 #include "main_window/byte_widgets.h"
 #include "records/data_file.h"
+#include "records/edit_history.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 namespace kanadex {
 
+class DataFileWatcher;
 class MultiRowTabStrip;
 
 // The edit dialog's mode, set by the record commands: 1 add, 2 edit, 3 delete; 0 before the first.
@@ -52,6 +54,13 @@ public:
     void mnuDeleteClick();
     void pmnu0Click();
     void pmnu2Click();
+    void pmnu3Click();
+    void mnuUndoClick();
+    void mnuRedoClick();
+
+    // Another program changed the data file: the header and the names are read again, keeping
+    // the tab, the column and the selected position; once any dialog open now has closed.
+    void DataFileChanged();
 
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;
@@ -91,10 +100,15 @@ public:
     QAction* smnu3 = nullptr;
     QAction* pmnu0 = nullptr;
     QAction* pmnu2 = nullptr;
+    QAction* pmnu3 = nullptr;  // search
     QMenu* PopupMenu2 = nullptr;
     QAction* mnuAdd = nullptr;
     QAction* mnuEdit = nullptr;
     QAction* mnuDelete = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+
+    DataFileWatcher* DataWatcher = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +124,17 @@ private:
     std::array<QPushButton*, 5> ColumnButtons() const;
     std::array<BytesLabel*, 5> Labels() const;
     std::array<BytesLineEdit*, 4> Edits() const;
+
+    void FollowDataFile();
+    void ReloadPage();
+    void SaveChange(const LineList& lines, EditStep step);
+    void UndoOrRedo(bool undo);
+    void UpdateUndoItems();
+    void ShowRecord(const std::string& key, std::size_t position);
+
+    EditHistory History;  // of the data file in use
+    std::string historyFile_;
+    bool reloadWaiting_ = false;
 };
 
 }  // namespace kanadex

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QKeySequence>
 #include <QPalette>
 
 #include <initializer_list>
@@ -165,11 +166,23 @@ void TForm1::BuildMenus() {
     smnu3 = pmnu1->addAction(QStringLiteral("data3"));
     pmnu0 = PopupMenu1->addAction(QStringLiteral("設定"));
     pmnu2 = PopupMenu1->addAction(QStringLiteral("編集"));
+    pmnu3 = PopupMenu1->addAction(QStringLiteral("検索"));
+    pmnu3->setShortcut(QKeySequence::Find);
 
     PopupMenu2 = new QMenu(this);
     mnuAdd = PopupMenu2->addAction(QStringLiteral("追加"));
     mnuEdit = PopupMenu2->addAction(QStringLiteral("編集"));
     mnuDelete = PopupMenu2->addAction(QStringLiteral("削除"));
+    PopupMenu2->addSeparator();
+    mnuUndo = PopupMenu2->addAction(QStringLiteral("元に戻す"));
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo = PopupMenu2->addAction(QStringLiteral("やり直し"));
+    mnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuUndo->setEnabled(false);
+    mnuRedo->setEnabled(false);
+    // Their keys work anywhere in the window, not only while a menu is open.
+    addActions({pmnu3, mnuUndo, mnuRedo});
 
     // Mouse and keyboard (the Menu key, Shift+F10) ask for a control's menu alike: the record
     // menu on the name list and the detail view, the window's menu everywhere else.

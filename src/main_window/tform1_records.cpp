@@ -6,16 +6,17 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
-#include "platform/program_path.h"
 #include "records/data_file.h"
 #include "records/line_order.h"
 #include "records/record_line.h"
+#include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kanadex {
 
@@ -71,7 +72,7 @@ std::string TakeTypedRecord(TForm1& form, const TypedRecord& typed) {
                        typed.details[3], form.MemoToField());
 }
 
-std::string DataFilePath() { return NativePath(CurrentFile); }
+std::string DataFilePath() { return DataFileNativePath(CurrentFile); }
 
 // Reads the whole file again into lines and finds the first line equal to oldLine. When another
 // program changed the file since the page was read and no line equals it any more, nothing is to
@@ -102,9 +103,9 @@ void TForm1::mnuAddClick() {
     // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
     LineList lines;
     LoadAllLines(DataFilePath(), lines);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(InsertPosition(lines, newLine)),
-                 newLine);
-    SaveAllLines(DataFilePath(), lines);
+    const std::size_t at = InsertPosition(lines, newLine);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+    SaveChange(lines, AddedStep(lines, at));
     FillNameList();
     ShowDetail();
 }
@@ -132,8 +133,9 @@ void TForm1::mnuEditClick() {
     if (!at) {
         return;
     }
+    EditStep step = ReplacedStep(*at, lines[*at], newLine);
     lines[*at] = newLine;
-    SaveAllLines(DataFilePath(), lines);
+    SaveChange(lines, std::move(step));
     FillNameList();
     ShowDetail();
 }
@@ -155,8 +157,9 @@ void TForm1::mnuDeleteClick() {
     if (!at) {
         return;
     }
+    EditStep step = RemovedStep(lines, *at);
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-    SaveAllLines(DataFilePath(), lines);
+    SaveChange(lines, std::move(step));
     SelIndex = std::max(SelIndex - 1, 0);
     FillNameList();
     ShowDetail();

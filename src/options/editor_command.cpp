@@ -2,6 +2,7 @@
 
 #include "options/outside_programs.h"
 #include "platform/program_path.h"
+#include "settings/rw_ini.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,7 +20,7 @@ QString NativeText(std::string_view cp932Path) {
 }  // namespace
 
 void StartEditor(std::string_view editorPath, std::string_view dataFile) {
-    const QString file = NativeText(dataFile);
+    const QString file = QString::fromStdString(DataFileNativePath(dataFile));
     if (!editorPath.empty() && StartProgram(NativeText(editorPath), {file})) {
         return;
     }

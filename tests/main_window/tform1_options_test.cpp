@@ -146,6 +146,14 @@ TEST_F(OptionsCommandsTest, EditCommandStartsTheEditorOnTheFileInUseEveryTime) {
     }
 }
 
+TEST_F(OptionsCommandsTest, EditCommandHandsARelativeDataFileOnAsTheFileBesideTheProgram) {
+    DataFiles[0] = "other.csv";  // as a hand-edited settings file may name it
+    form->smnu0->trigger();
+    form->pmnu2->trigger();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].arguments, QStringList{QString::fromStdString(dir.File("other.csv"))});
+}
+
 TEST_F(OptionsCommandsTest, NewEditorServesTheNextEditCommandANewFileWaitsForTheNextLoad) {
     Settings([&](TForm2& dialog) {
         answer = QStringLiteral("/opt/my editor/ed");

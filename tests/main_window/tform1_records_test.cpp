@@ -148,6 +148,25 @@ TEST_F(RecordCommandsTest, AddToAMissingFileShowsTheErrorAndCreatesNothing) {
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("typed"));
 }
 
+// A settings file may name a data file without a folder: the one beside the program, which the
+// page reads, is also the one every command rewrites, wherever the program was started from.
+TEST_F(RecordCommandsTest, EveryCommandRewritesARelativeDataFileBesideTheProgram) {
+    test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nFile0=tel.csv\r\n");
+    auto form = Open(FileOf({"あ,A,,,,,"}));
+    ASSERT_EQ(CurrentFile, "tel.csv");
+    Answer([](TForm3& dialog) {
+        dialog.Edit0->setText(QStringLiteral("B"));
+        Ok(dialog);
+    });
+    form->mnuAdd->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,A,,,,,", "あ,B,,,,,"}));
+    form->mnuEdit->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,B,,,,,", "あ,B,,,,,"}));
+    form->mnuDelete->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,B,,,,,"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(RecordCommandsTest, EditReplacesTheSelectedRecordInPlace) {
     const struct {
         const char* what;

@@ -1,9 +1,9 @@
 #include "options/editor_command.h"
 
 #include "options/outside_programs.h"
+#include "support/cp932.h"
 #include "support/temp_dir.h"
 #include "ui/cp932_text.h"
-#include "support/cp932.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "options/mail_hp.h"
 
 #include "options/outside_programs.h"
-#include "ui/cp932_text.h"
 #include "support/cp932.h"
+#include "ui/cp932_text.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "options/mail_hp.h"
 #include "options/outside_programs.h"
 #include "settings/rw_ini.h"
+#include "support/cp932.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
-#include "support/cp932.h"
 
 #include <QApplication>
 #include <QTest>
@@ -25,7 +25,8 @@ class SettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DataFiles = {"/home/u/tel.csv", "/home/u/work.csv", "/srv/train.csv", "train.csv"};
-        DataNames = {test::Cp932("自宅用"), test::Cp932("会社用"), test::Cp932("時刻表１"), test::Cp932("時刻表２")};
+        DataNames = {test::Cp932("自宅用"), test::Cp932("会社用"), test::Cp932("時刻表１"),
+                     test::Cp932("時刻表２")};
         EditorPath = "notepad.exe";
         SetErrorBoxHandler([this](const QString& text) { errors << text; });
         SetFileChooserHandler([this](const QString& pattern) {

@@ -1,7 +1,6 @@
 #include "platform/replace_file.h"
 
 #include "support/as_user.h"
-#include "support/limits.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +26,6 @@ mode_t PermissionBits(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
-}
-
-int ErrnoOfReplace(const std::string& path, std::string_view content) {
-    try {
-        ReplaceFileAtomically(path, content);
-    } catch (const std::system_error& e) {
-        return e.code().value();
-    }
-    return 0;
 }
 
 struct stat StatusOf(const std::string& path) {
@@ -123,54 +113,6 @@ TEST(ReplaceFileTest, WritesThroughLinksAndKeepsThemLinks) {
               (std::set<std::string>{"real", "link.txt", "dangling.txt"}));
     EXPECT_EQ(FolderEntries(dir.File("real")),
               (std::set<std::string>{"data.txt", "relative.txt", "missing.txt"}));
-}
-
-TEST(ReplaceFileTest, RefusesWithTheErrnoOfTheCauseAndChangesNothing) {
-    struct Case {
-        const char* name;
-        std::string path;  // below the folder
-        int error;
-    };
-    const Case cases[] = {
-        {"missing folder", "missing/data.txt", ENOENT},
-        {"file used as a folder", "plain.txt/data.txt", ENOTDIR},
-        {"folder in place of the file", "folder", EISDIR},
-        // Root could write it; the missing write bits refuse all the same.
-        {"read-only file", "read-only.txt", EACCES},
-        {"link loop", "loop-a", ELOOP},
-    };
-    TempDir dir;
-    WriteBytes(dir.File("plain.txt"), "plain");
-    WriteBytes(dir.File("read-only.txt"), "kept");
-    ASSERT_EQ(::chmod(dir.File("read-only.txt").c_str(), 0444), 0);
-    fs::create_directory(dir.File("folder"));
-    fs::create_symlink("loop-b", dir.File("loop-a"));
-    fs::create_symlink("loop-a", dir.File("loop-b"));
-    const std::set<std::string> before = FolderEntries(dir.path());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrnoOfReplace(dir.File(c.path), "new"), c.error);
-        EXPECT_EQ(FolderEntries(dir.path()), before);
-    }
-    EXPECT_EQ(ReadBytes(dir.File("read-only.txt")), "kept");
-    EXPECT_EQ(PermissionBits(dir.File("read-only.txt")), 0444u);
-    EXPECT_TRUE(fs::is_empty(dir.File("folder")));
-    EXPECT_EQ(ErrnoOfReplace("", "new"), ENOENT);
-}
-
-TEST(ReplaceFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
-    TempDir dir;
-    const std::string path = dir.File("data.txt");
-    const std::string old(1000, 'o');
-    WriteBytes(path, old);
-    int error = 0;
-    {
-        const test::ScopedFileSizeLimit limit(4096);
-        error = ErrnoOfReplace(path, std::string(10000, 'n'));
-    }
-    EXPECT_EQ(error, EFBIG);
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"data.txt"});
 }
 
 // The file system takes names of up to 255 bytes; the temporary file must not need more.

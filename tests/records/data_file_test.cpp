@@ -197,6 +197,8 @@ TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
          "ファイルへのアクセスが拒否されました", EACCES},
         {"name too long", tooLong, Operation::kLoad, "I/O エラー (36)", ENAMETOOLONG},
         {"name too long", tooLong, Operation::kSave, "I/O エラー (36)", ENAMETOOLONG},
+        {"link loop", dir_.File("loop-a"), Operation::kLoad, "I/O エラー (40)", ELOOP},
+        {"link loop", dir_.File("loop-a"), Operation::kSave, "I/O エラー (40)", ELOOP},
         {"empty name", "", Operation::kLoad, "I/O エラー (2)", ENOENT},
         {"empty name", "", Operation::kSave, "I/O エラー (2)", ENOENT},
     };
@@ -204,6 +206,8 @@ TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
     WriteBytes(dir_.File("read-only.txt"), "kept\r\n");
     ASSERT_EQ(::chmod(dir_.File("read-only.txt").c_str(), 0444), 0);
     fs::create_directory(dir_.File("folder"));
+    fs::create_symlink("loop-b", dir_.File("loop-a"));
+    fs::create_symlink("loop-a", dir_.File("loop-b"));
     const std::set<std::string> before = FolderEntries(dir_.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.operation == Operation::kLoad ? ", load" : ", save"));

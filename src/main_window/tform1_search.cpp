@@ -1,0 +1,102 @@
+// Searching the data set in use and showing the record found.
+#include "main_window/tform1.h"
+
+#include "main_window/key_table.h"
+#include "main_window/multi_row_tab_strip.h"
+#include "main_window/page_state.h"
+#include "records/record_line.h"
+#include "records/record_search.h"
+#include "search/search_dialog.h"
+#include "settings/rw_ini.h"
+#include "ui/cp932_text.h"
+
+#include <QSignalBlocker>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kanadex {
+
+namespace {
+
+// Where a key is listed: the first tab and column whose key it is.
+struct PagePlace {
+    int tab = 0;
+    int column = 0;
+};
+
+std::optional<PagePlace> PlaceOf(std::string_view key) {
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (KeyFor(tab, column, CustomTabs) == key) {
+                return PagePlace{tab, column};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Every key a page of the data set in use can list, named as the window names its page: a kana
+// key by its syllable, a group or custom key by its tab's caption, or its number when the tab
+// has none.
+SearchCaptions CaptionsOf(const TForm1& form) {
+    SearchCaptions captions;
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            const std::optional<std::string> key = KeyFor(tab, column, CustomTabs);
+            if (!key || captions.pages.contains(*key)) {
+                continue;
+            }
+            const bool kana = !CustomTabs && tab < kFirstGroupTab;
+            const QString caption = form.TabControl1->tabText(tab);
+            captions.pages.emplace(*key, kana || caption.isEmpty() ? ShownText(*key) : caption);
+        }
+    }
+    captions.fields = {QStringLiteral("名前"), form.Label1->text(), form.Label2->text(),
+                       form.Label3->text(),    form.Label4->text(), form.Label5->text()};
+    return captions;
+}
+
+}  // namespace
+
+void TForm1::pmnu3Click() {
+    LineList lines;
+    LoadAllLines(DataFileNativePath(CurrentFile), lines);
+    const SearchCaptions captions = CaptionsOf(*this);
+    std::vector<std::string> keys;
+    for (const auto& [key, caption] : captions.pages) {
+        keys.push_back(key);
+    }
+    const RecordSearch search(std::move(lines), keys);
+    SearchDialog dialog(search, captions, this);
+    dialog.move(x() + 20, y());
+    if (ShowSearchModal(dialog) != QDialog::Accepted || !dialog.Chosen()) {
+        return;
+    }
+    const SearchHit hit = *dialog.Chosen();
+    ShowRecord(GetField(search.Line(hit.record), 1), search.PositionInKey(hit.record));
+}
+
+// As if the user had clicked the key's tab, its column button and the record's name.
+void TForm1::ShowRecord(const std::string& key, std::size_t position) {
+    const std::optional<PagePlace> place = PlaceOf(key);
+    if (!place) {
+        return;
+    }
+    TabControl1->setCurrentIndex(place->tab);
+    TabControl1Change();
+    if (place->column != 0) {
+        ColumnClick(place->column);
+    }
+    if (position >= static_cast<std::size_t>(ListBox1->count())) {
+        return;
+    }
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(static_cast<int>(position));
+    }
+    ListBox1Click();
+}
+
+}  // namespace kanadex

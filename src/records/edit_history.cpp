@@ -1,0 +1,122 @@
+#include "records/edit_history.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace kanadex {
+namespace {
+
+using Side = std::optional<std::string> EditStep::*;
+
+std::optional<std::string> LineAt(const LineList& lines, std::size_t index) {
+    return index < lines.size() ? std::optional(lines[index]) : std::nullopt;
+}
+
+// lines holding a line at index: the step's neighbours are the lines around it.
+EditStep AroundLine(const LineList& lines, std::size_t index) {
+    EditStep step;
+    step.index = index;
+    step.above = index > 0 ? LineAt(lines, index - 1) : std::nullopt;
+    step.below = LineAt(lines, index + 1);
+    return step;
+}
+
+// Whether lines show the step's side: its line at its place, or, for a side without a line, the
+// same lines around the place.
+bool Shows(const LineList& lines, const EditStep& step, Side side) {
+    const std::size_t i = step.index;
+    if (const auto& line = step.*side) {
+        return i < lines.size() && lines[i] == *line;
+    }
+    if (i > lines.size()) {
+        return false;
+    }
+    const bool aboveHolds = i == 0 ? !step.above : step.above && lines[i - 1] == *step.above;
+    const bool belowHolds = i == lines.size() ? !step.below : step.below && lines[i] == *step.below;
+    return aboveHolds && belowHolds;
+}
+
+void Put(LineList& lines, const EditStep& step, Side from, Side to) {
+    const auto at = lines.begin() + static_cast<std::ptrdiff_t>(step.index);
+    if (!(step.*to)) {
+        lines.erase(at);
+    } else if (!(step.*from)) {
+        lines.insert(at, *(step.*to));
+    } else {
+        *at = *(step.*to);
+    }
+}
+
+}  // namespace
+
+EditStep AddedStep(const LineList& lines, std::size_t index) {
+    EditStep step = AroundLine(lines, index);
+    step.after = lines.at(index);
+    return step;
+}
+
+EditStep ReplacedStep(std::size_t index, std::string before, std::string after) {
+    EditStep step;
+    step.index = index;
+    step.before = std::move(before);
+    step.after = std::move(after);
+    return step;
+}
+
+EditStep RemovedStep(const LineList& lines, std::size_t index) {
+    EditStep step = AroundLine(lines, index);
+    step.before = lines.at(index);
+    return step;
+}
+
+void EditHistory::Record(EditStep step) {
+    if (step.before == step.after) {
+        return;
+    }
+    undone_.clear();
+    done_.push_back(std::move(step));
+    if (done_.size() > kMaxSteps) {
+        done_.pop_front();
+    }
+}
+
+void EditHistory::Clear() {
+    done_.clear();
+    undone_.clear();
+}
+
+namespace {
+
+// Moves the last step of from to to once the file has gone from its side fromSide to toSide.
+std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& from,
+                              std::deque<EditStep>& to, Side fromSide, Side toSide,
+                              EditHistory& history) {
+    if (from.empty()) {
+        throw std::logic_error("nothing to undo or redo");
+    }
+    const EditStep& step = from.back();
+    LineList lines;
+    LoadAllLines(file, lines);
+    if (!Shows(lines, step, fromSide)) {
+        history.Clear();
+        return std::nullopt;
+    }
+    Put(lines, step, fromSide, toSide);
+    SaveAllLines(file, lines);
+    StepPlace place{step.index, step.*toSide};
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    return place;
+}
+
+}  // namespace
+
+std::optional<StepPlace> EditHistory::Undo(const std::string& file) {
+    return Move(file, done_, undone_, &EditStep::after, &EditStep::before, *this);
+}
+
+std::optional<StepPlace> EditHistory::Redo(const std::string& file) {
+    return Move(file, undone_, done_, &EditStep::before, &EditStep::after, *this);
+}
+
+}  // namespace kanadex

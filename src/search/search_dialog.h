@@ -1,0 +1,81 @@
+#pragma once
+
+#include "records/record_search.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QTreeView>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kanadex {
+
+// How a hit is named in the list: the caption of each page key, and of each field.
+struct SearchCaptions {
+    std::map<std::string, QString, std::less<>> pages;  // key (CP932) to what the page is called
+    std::array<QString, 6> fields;                      // in the order of SearchField
+};
+
+// The hits of the query as rows: name, page, field. Only the rows on show are decoded, so a
+// query that finds most of a large file costs no more than the search itself.
+class SearchResults : public QAbstractTableModel {
+public:
+    SearchResults(const RecordSearch& search, const SearchCaptions& captions, QObject* parent);
+    void setHits(std::vector<SearchHit> hits);
+    const std::vector<SearchHit>& hits() const { return hits_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const RecordSearch& search_;
+    const SearchCaptions& captions_;
+    std::vector<SearchHit> hits_;
+};
+
+// The search dialog: a query field and the records that hold the query, found again as the
+// query changes. Enter or a double click on a record chooses it and closes the dialog; Esc
+// closes it without a choice.
+class SearchDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // search and captions must outlive the dialog.
+    SearchDialog(const RecordSearch& search, const SearchCaptions& captions,
+                 QWidget* parent = nullptr);
+
+    // The record chosen when the dialog was accepted.
+    std::optional<SearchHit> Chosen() const { return chosen_; }
+
+    QLineEdit* Query = nullptr;
+    QTreeView* Results = nullptr;
+    QLabel* Count = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void QueryChange();
+    void Choose(const QModelIndex& index);
+
+    const RecordSearch& search_;
+    SearchResults* results_ = nullptr;
+    std::optional<SearchHit> chosen_;
+};
+
+// Shows the dialog modally and returns its result once it has closed. Tests take the person's
+// place through SetSearchAnswer, as for the edit dialog; an empty answer restores the real loop.
+int ShowSearchModal(SearchDialog& dialog);
+void SetSearchAnswer(std::function<void(SearchDialog& dialog)> answer);
+
+}  // namespace kanadex

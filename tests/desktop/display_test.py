@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+"""The built program on a real X server under a real window manager.
+
+display_test.py PROGRAM
+
+Starts Xvfb and openbox, runs a copy of PROGRAM in a temporary folder with a data file and a
+settings file of its own, and drives it with xdotool as a person would with the keyboard: the
+window stands where the settings put it, looks right, adds an entry through the record menu and
+the edit dialog, and writes its settings when the window manager closes it. A second run without
+a data file answers the error box that comes before the window.
+
+Exits 77, which CTest reports as skipped, when no X server can be started here.
+"""
+
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+TIMEOUT = 30  # seconds for any one thing to happen; only a fault ever waits this long
+CLIENT_SIZE = (242, 266)
+NAVY = (0, 0, 128)
+WHITE = (255, 255, 255)
+
+# The settings file as a user would leave it: all twelve keys, the window at (150, 120).
+SETTINGS = {
+    ("Pos", "Left"): "150",
+    ("Pos", "Top"): "120",
+    ("Data", "File0"): "fixture.csv",
+    ("Data", "File1"): "fixture.csv",
+    ("Data", "File2"): "train.csv",
+    ("Data", "File3"): "train.csv",
+    ("Data", "Name0"): "Fixture",
+    ("Data", "Name1"): "会社用",
+    ("Data", "Name2"): "時刻表１",
+    ("Data", "Name3"): "時刻表２",
+    ("Data", "num"): "0",
+    ("Edit", "Path"): "mousepad",
+}
+
+# A header naming the fields and one group, and two entries in the group whose Shift-JIS bytes
+# hold a backslash as a second byte (ソ, 表), which must come back untouched.
+FIXTURE_LINES = [
+    "0,あ,電話,FAX,メール,携帯,メモ",
+    "0,友人",
+    "1,ソニー 太郎,03-0000-0001,,taro@example.jp,,表計算<BR>予定表",
+    "1,山田 花子,03-0000-0002,,,,",
+]
+TYPED_NAME = "Zed"
+TYPED_DETAILS = ["111", "222", "333", "444"]
+TYPED_MEMO = ["memo one", "memo two"]
+# Added on the first group's page: its key, then what was typed. It sorts after the header lines
+# and before the kana and kanji names.
+ADDED_LINE = "1,Zed,111,222,333,444,memo one<BR>memo two"
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def sjis_lines(lines):
+    return b"".join(line.encode("cp932") + b"\r\n" for line in lines)
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Polls probe until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = probe()
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Display:
+    """Xvfb on a free display number with openbox on it, and the tools that talk to them."""
+
+    def __init__(self, home):
+        self.home = home
+        self.processes = []
+        self.env = None
+
+    def start(self):
+        if shutil.which("Xvfb") is None:
+            raise Skip("Xvfb is not installed (scripts/install-deps installs it)")
+        missing = [t for t in ("openbox", "xdotool", "xwininfo", "xprop", "import")
+                   if shutil.which(t) is None]
+        if missing:
+            raise Failure(f"missing {', '.join(missing)}: run scripts/install-deps")
+        # Xvfb picks a free display itself and writes its number to the pipe when it is ready.
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as numbers:
+            ready, _, _ = select.select([numbers], [], [], TIMEOUT)
+            number = numbers.readline().strip() if ready else ""
+        if not number:
+            xvfb.kill()
+            reason = xvfb.stderr.read().decode(errors="replace").strip().splitlines()
+            raise Skip("Xvfb could not start: " + (
+                reason[-1] if reason else f"no display within {TIMEOUT} seconds"))
+        self.env = dict(os.environ, DISPLAY=":" + number, HOME=self.home)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(openbox)
+        wait_for("openbox to manage the screen",
+                 lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+
+    def stop(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def run(self, *command):
+        return subprocess.run(command, env=self.env, capture_output=True, check=False,
+                              text=True, timeout=TIMEOUT).stdout
+
+    def windows(self, title_pattern):
+        """The visible windows whose whole title matches the regular expression."""
+        return self.run("xdotool", "search", "--onlyvisible", "--name",
+                        f"^{title_pattern}$").split()
+
+    def window(self, title_pattern):
+        return wait_for(f"a window titled {title_pattern}",
+                        lambda: self.windows(title_pattern))[0]
+
+    def popup_shown(self):
+        """A visible window that the window manager leaves alone: a menu, or a hint."""
+        for window in self.run("xdotool", "search", "--onlyvisible", "--class", ".").split():
+            if "Override Redirect State: yes" in self.run("xwininfo", "-id", window):
+                return window
+        return None
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", "--sync", window)
+        wait_for("the window to take the focus",
+                 lambda: self.run("xdotool", "getactivewindow").strip() == str(int(window)))
+
+    def keys(self, *keys):
+        self.run("xdotool", "key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "30", text)
+
+    def frame(self, window):
+        """The outer frame's left and top, and the client area's width and height."""
+        info = self.run("xwininfo", "-id", window)
+
+        def number(label):
+            return int(re.search(label + r":\s*(-?\d+)", info).group(1))
+
+        extents = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+        left, _right, top, _bottom = map(int, re.findall(r"\d+", extents.split("=")[1]))
+        return ((number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top),
+                (number("Width"), number("Height")))
+
+    def pixels(self, window, width, height):
+        """The client area's pixels as a function of x and y, giving (r, g, b)."""
+        raw = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, check=True,
+                             timeout=TIMEOUT).stdout
+        if len(raw) != width * height * 3:
+            raise Failure(f"the window's picture has {len(raw)} bytes, not {width}x{height}x3")
+        return lambda x, y: tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+
+class Program:
+    """A copy of the program in a folder of its own, started on the display."""
+
+    def __init__(self, display, folder, built):
+        self.display = display
+        self.folder = folder
+        os.makedirs(folder)
+        self.path = os.path.join(folder, "kanadex")
+        shutil.copy2(built, self.path)
+        self.log = os.path.join(folder, "output.log")
+        self.process = None
+
+    def start(self):
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        for variable in ("QT_IM_MODULE", "XMODIFIERS", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+            env.pop(variable, None)
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen([self.path], cwd="/", env=env, stdout=log,
+                                            stderr=subprocess.STDOUT)
+
+    def wait_for_end(self):
+        try:
+            code = self.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")
+        if code != 0:
+            raise Failure(f"the program ended with {code}")
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def output(self):
+        with open(self.log, "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def file(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        with open(self.file(name), "rb") as f:
+            return f.read()
+
+    def settings(self):
+        """The settings file's keys, by section and key, decoded."""
+        values = {}
+        section = None
+        for line in self.read("kanadex.INI").decode("cp932").splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line:
+                key, value = line.split("=", 1)
+                values[(section, key)] = value
+        return values
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def write_settings(path, settings):
+    text = ""
+    for section in ("Pos", "Data", "Edit"):
+        text += f"[{section}]\r\n"
+        text += "".join(f"{key}={value}\r\n" for (s, key), value in settings.items() if s == section)
+    with open(path, "wb") as f:
+        f.write(text.encode("cp932"))
+
+
+def browse_add_and_close(display, program):
+    """The window at its place, its looks, one entry added by keyboard, closed by the manager."""
+    write_settings(program.file("kanadex.INI"), SETTINGS)
+    with open(program.file("fixture.csv"), "wb") as f:
+        f.write(sjis_lines(FIXTURE_LINES))
+    program.start()
+    window = display.window(r"Kanadex\(Fixture\)")
+
+    (left, top), size = display.frame(window)
+    check((left, top) == (150, 120), f"the frame stands at {(left, top)}, not at (150, 120)")
+    check(size == CLIENT_SIZE, f"the client area is {size}, not {CLIENT_SIZE}")
+
+    # The name list at (0, 82) lists the group's two entries, the first selected: a white row at
+    # the top, and navy below the last row.
+    pixel = display.pixels(window, *CLIENT_SIZE)
+    check(pixel(95, 88) == WHITE, f"the selected row is {pixel(95, 88)}, not white")
+    check(pixel(50, 170) == NAVY, f"the name list is {pixel(50, 170)}, not navy")
+
+    # The record menu from the keyboard, on the name list, and its first entry, 追加. The focus
+    # starts in the tab strip, and the group's page hides the column buttons that follow it.
+    # The pointer stays away, so that no hint opens.
+    display.run("xdotool", "mousemove", "0", "0")
+    display.activate(window)
+    display.keys("Tab", "Menu")
+    wait_for("the record menu", display.popup_shown)
+    display.keys("Down", "Return")
+    dialog = display.window("編集画面")
+
+    # The focus starts in the name; the memo comes after the two buttons.
+    display.activate(dialog)
+    display.type(TYPED_NAME)
+    for detail in TYPED_DETAILS:
+        display.keys("Tab")
+        display.type(detail)
+    display.keys("Tab", "Tab", "Tab")
+    display.type(TYPED_MEMO[0])
+    display.keys("Return")
+    display.type(TYPED_MEMO[1])
+    display.keys("shift+Tab", "shift+Tab", "Return")
+
+    expected = sjis_lines(FIXTURE_LINES[:2] + [ADDED_LINE] + FIXTURE_LINES[2:])
+    try:
+        wait_for("the added entry", lambda: program.read("fixture.csv") == expected)
+    except Failure:
+        raise Failure(f"the data file holds {program.read('fixture.csv')!r}, not {expected!r}")
+    wait_for("the dialog to close", lambda: not display.windows("編集画面"))
+
+    # Closed as the window manager closes it, the program writes its settings and ends.
+    display.activate(window)
+    display.keys("alt+F4")
+    program.wait_for_end()
+    check(program.settings() == SETTINGS,
+          f"the settings file holds {program.settings()}, not {SETTINGS}")
+    check(program.read("fixture.csv") == expected, "the data file changed after the add")
+
+
+def first_start_without_data(display, program):
+    """The error box comes first; answered, the window opens, and closing writes the settings."""
+    program.start()
+    box = display.window("Kanadex")
+    check(not display.windows(r"Kanadex\(.*\)"), "the main window showed before the error box")
+    display.activate(box)
+    display.keys("Return")
+    window = display.window(r"Kanadex\(自宅用\)")
+    check(not display.windows("Kanadex"), "the error box stayed open")
+
+    (left, top), size = display.frame(window)
+    check((left, top) == (100, 100), f"the frame stands at {(left, top)}, not at (100, 100)")
+    check(size == CLIENT_SIZE, f"the client area is {size}, not {CLIENT_SIZE}")
+
+    display.activate(window)
+    display.keys("alt+F4")
+    program.wait_for_end()
+    settings = program.settings()
+    check(set(settings) == set(SETTINGS), f"the settings file holds the keys {sorted(settings)}")
+    check(settings[("Data", "File0")] == program.file("tel.csv"),
+          f"File0 is {settings[('Data', 'File0')]}, not the tel.csv beside the program")
+    check(not os.path.exists(program.file("tel.csv")), "a missing data file was created")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    built = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="kanadex-display-") as scratch:
+        home = os.path.join(scratch, "home")
+        os.makedirs(home)
+        display = Display(home)
+        programs = []
+        try:
+            display.start()
+            for name, scenario in (("browse", browse_add_and_close),
+                                   ("first start", first_start_without_data)):
+                program = Program(display, os.path.join(scratch, name.replace(" ", "-")), built)
+                programs.append(program)
+                try:
+                    scenario(display, program)
+                except Failure as failure:
+                    # What the screen showed then, for whoever reads the failure.
+                    display.run("import", "-window", "root", os.path.abspath("display_test.png"))
+                    raise Failure(f"{name}: {failure}\nprogram output:\n{program.output()}")
+                print(f"{name}: passed")
+        except Skip as skip:
+            print(f"SKIPPED: {skip}")
+            return SKIPPED
+        except Failure as failure:
+            print(f"FAILED: {failure}", file=sys.stderr)
+            return 1
+        finally:
+            for program in programs:
+                program.stop()
+            display.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,148 @@
+#include "main_window/tform1.h"
+
+#include "data_window.h"
+#include "main_window/data_file_watcher.h"
+#include "main_window/page_state.h"
+
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace kanadex {
+namespace {
+
+const std::string kFile = test::FileOf(
+    {"0,x,Tel,Fax,Mail,携帯,Memo", "0,取引先", "く,K1,1", "く,K2,2", "く,K3,3", "1,G1"});
+
+class ReloadTest : public test::DataWindowTest {
+protected:
+    // The window on the kana page く (row か, third column) with the third name selected.
+    std::unique_ptr<TForm1> OpenOnPageKu() {
+        auto form = Open(kFile);
+        ClickTab(*form, 1);
+        form->Button3Click();
+        form->ListBox1->setCurrentRow(2);
+        form->ListBox1Click();
+        return form;
+    }
+
+    // Waits until the notices of the last change to the file have been looked at.
+    static void WaitUntilSettled(TForm1& form) {
+        auto* watcher = form.DataWatcher->findChild<QFileSystemWatcher*>();
+        QSignalSpy file(watcher, &QFileSystemWatcher::fileChanged);
+        QSignalSpy folder(watcher, &QFileSystemWatcher::directoryChanged);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !file.isEmpty() || !folder.isEmpty(); }));
+        auto* settle = form.DataWatcher->findChild<QTimer*>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !settle->isActive(); }));
+    }
+
+    void ExpectPageKuAt(const TForm1& form, int row, const QStringList& names) {
+        EXPECT_EQ(TabNo, 1);
+        EXPECT_EQ(ColNo, 2);
+        EXPECT_EQ(CurrentKey, test::Cp932("く"));
+        EXPECT_EQ(Names(form), names);
+        EXPECT_EQ(SelIndex, row);
+        EXPECT_EQ(form.ListBox1->currentRow(), names.isEmpty() ? -1 : row);
+    }
+};
+
+TEST_F(ReloadTest, AnotherProgramsRewriteOrRenameOverIsShownOnTheSamePage) {
+    const struct {
+        const char* what;
+        bool renameOver;
+        std::string file;
+        QStringList names;
+        int row;
+        const char* label;
+    } kCases[] = {
+        {"rewrite, longer list",
+         false,
+         test::FileOf({"0,x,電話,Fax,Mail,携帯,Memo", "く,K0", "く,K1", "く,K2", "く,K3"}),
+         {"K0", "K1", "K2", "K3"},
+         2,
+         "電話"},
+        {"rename over, shorter list",
+         true,
+         test::FileOf({"0,x,TEL,Fax,Mail,携帯,Memo", "く,K1,11"}),
+         {"K1"},
+         0,
+         "TEL"},
+        {"rename over, empty list", true, test::FileOf({"0,x,T,Fax,Mail,携帯,Memo"}), {}, 0, "T"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto form = OpenOnPageKu();
+        if (c.renameOver) {
+            test::WriteBytes(dir.File("tel.csv.new"), c.file);
+            ASSERT_EQ(std::rename(dir.File("tel.csv.new").c_str(), data().c_str()), 0);
+        } else {
+            test::WriteBytes(data(), c.file);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Names(*form) == c.names; }));
+        ExpectPageKuAt(*form, c.row, c.names);
+        EXPECT_EQ(form->Label1->text(), QString::fromUtf8(c.label));
+
+        // The watch goes on after a file was renamed over.
+        test::WriteBytes(data(), kFile);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Names(*form).size() == 3; }));
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ReloadTest, ASwitchBetweenKanaAndCustomTabsSetsThePageUpAnew) {
+    auto form = OpenOnPageKu();
+    test::WriteBytes(data(), test::FileOf({"0,,A,B,C,D,E", "0,G", "1,One"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CustomTabs; }));
+    EXPECT_EQ(TabNo, 10);
+    EXPECT_EQ(Names(*form), QStringList{"One"});
+    EXPECT_EQ(form->TabControl1->tabText(0), QString());
+}
+
+TEST_F(ReloadTest, TheProgramsOwnSaveDoesNotReload) {
+    auto form = OpenOnPageKu();
+    QSignalSpy changed(form->DataWatcher, &DataFileWatcher::changed);
+    SetTForm3Answer([](TForm3& d) {
+        d.Edit1->setText(QStringLiteral("33"));
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+    });
+    form->mnuEdit->trigger();
+    WaitUntilSettled(*form);
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(form->mnuUndo->isEnabled());  // a reload would have dropped it
+}
+
+TEST_F(ReloadTest, WaitsWhileTheEditDialogIsOpen) {
+    auto form = OpenOnPageKu();
+    QSignalSpy changed(form->DataWatcher, &DataFileWatcher::changed);
+    const std::string external = test::FileOf({"0,x,Tel", "く,K1", "く,K2", "く,K3", "く,K4"});
+    bool reloadedWhileOpen = true;
+    SetTForm3Answer([&](TForm3& d) {
+        test::WriteBytes(data(), external);
+        ASSERT_TRUE(changed.wait());
+        reloadedWhileOpen = Names(*form).size() != 3;
+        QTest::mouseClick(d.Button2, Qt::LeftButton);
+    });
+    form->mnuEdit->trigger();
+    EXPECT_FALSE(reloadedWhileOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Names(*form).size() == 4; }));
+    ExpectPageKuAt(*form, 2, {"K1", "K2", "K3", "K4"});
+    EXPECT_EQ(test::ReadBytes(data()), external);
+}
+
+TEST_F(ReloadTest, AFileThatDisappearsSaysNothingAndIsShownWhenItIsBack) {
+    auto form = OpenOnPageKu();
+    std::remove(data().c_str());
+    WaitUntilSettled(*form);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Names(*form), QStringList({"K1", "K2", "K3"}));
+
+    test::WriteBytes(data(), test::FileOf({"く,K9"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Names(*form) == QStringList{"K9"}; }));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace
+}  // namespace kanadex

@@ -1,0 +1,166 @@
+#include "records/edit_history.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace kanadex {
+namespace {
+
+std::string Bytes(const LineList& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+// A change as the record commands make one: the whole file read, one line changed, saved.
+enum class Kind { kAdd, kEdit, kDelete };
+
+EditStep Change(const std::string& file, Kind kind, std::size_t index, const std::string& line) {
+    LineList lines;
+    LoadAllLines(file, lines);
+    EditStep step;
+    switch (kind) {
+        case Kind::kAdd:
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), line);
+            step = AddedStep(lines, index);
+            break;
+        case Kind::kEdit:
+            step = ReplacedStep(index, lines[index], line);
+            lines[index] = line;
+            break;
+        case Kind::kDelete:
+            step = RemovedStep(lines, index);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+            break;
+    }
+    SaveAllLines(file, lines);
+    return step;
+}
+
+class EditHistoryTest : public ::testing::Test {
+protected:
+    std::string file() const { return dir.File("data.csv"); }
+
+    test::TempDir dir;
+    EditHistory history;
+};
+
+const LineList kFile = {"0,h", "a,A", "a,B", "b,C"};
+
+TEST_F(EditHistoryTest, UndoAndRedoGiveBackTheFileByteForByte) {
+    const struct {
+        const char* what;
+        Kind kind;
+        std::size_t index;
+        LineList after;
+        std::optional<std::string> lineLeftByUndo;
+    } kCases[] = {
+        {"add at the top", Kind::kAdd, 0, {"a,N", "0,h", "a,A", "a,B", "b,C"}, std::nullopt},
+        {"add inside", Kind::kAdd, 2, {"0,h", "a,A", "a,N", "a,B", "b,C"}, std::nullopt},
+        {"add at the end", Kind::kAdd, 4, {"0,h", "a,A", "a,B", "b,C", "a,N"}, std::nullopt},
+        {"edit", Kind::kEdit, 2, {"0,h", "a,A", "a,N", "b,C"}, "a,B"},
+        {"delete the first", Kind::kDelete, 0, {"a,A", "a,B", "b,C"}, "0,h"},
+        {"delete the last", Kind::kDelete, 3, {"0,h", "a,A", "a,B"}, "b,C"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(file(), Bytes(kFile));
+        history.Clear();
+        history.Record(Change(file(), c.kind, c.index, "a,N"));
+        ASSERT_EQ(test::ReadBytes(file()), Bytes(c.after));
+
+        const auto undone = history.Undo(file());
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(undone->index, c.index);
+        EXPECT_EQ(undone->line, c.lineLeftByUndo);
+        EXPECT_EQ(test::ReadBytes(file()), Bytes(kFile));
+        EXPECT_FALSE(history.CanUndo());
+        ASSERT_TRUE(history.CanRedo());
+
+        ASSERT_TRUE(history.Redo(file()));
+        EXPECT_EQ(test::ReadBytes(file()), Bytes(c.after));
+        EXPECT_TRUE(history.CanUndo());
+        EXPECT_FALSE(history.CanRedo());
+    }
+}
+
+TEST_F(EditHistoryTest, AnotherProgramsChangeAtTheStepsPlaceEndsTheHistoryAndWritesNothing) {
+    const struct {
+        const char* what;
+        Kind kind;
+        std::size_t index;
+        LineList external;  // what another program made of the file after the change
+        bool conflicts;
+    } kCases[] = {
+        {"added line changed", Kind::kAdd, 2, {"0,h", "a,A", "a,N2", "a,B", "b,C"}, true},
+        {"added line gone", Kind::kAdd, 2, {"0,h", "a,A", "a,B", "b,C"}, true},
+        {"line put above the added one",
+         Kind::kAdd,
+         2,
+         {"0,h", "x", "a,A", "a,N", "a,B", "b,C"},
+         true},
+        {"edited line changed again", Kind::kEdit, 1, {"0,h", "a,M", "a,B", "b,C"}, true},
+        {"neighbour above a deleted line changed", Kind::kDelete, 2, {"0,h", "a,Z", "b,C"}, true},
+        {"neighbour below a deleted line changed", Kind::kDelete, 2, {"0,h", "a,A", "b,Z"}, true},
+        {"line added after the deleted last one",
+         Kind::kDelete,
+         3,
+         {"0,h", "a,A", "a,B", "x"},
+         true},
+        {"line added far below an edit", Kind::kEdit, 1, {"0,h", "a,N", "a,B", "b,C", "x"}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(file(), Bytes(kFile));
+        history.Clear();
+        history.Record(ReplacedStep(0, "0,h", "0,h"));  // an earlier step, to be dropped too
+        history.Record(Change(file(), c.kind, c.index, "a,N"));
+        test::WriteBytes(file(), Bytes(c.external));
+
+        const auto undone = history.Undo(file());
+        EXPECT_EQ(!undone, c.conflicts);
+        if (c.conflicts) {
+            EXPECT_EQ(test::ReadBytes(file()), Bytes(c.external));
+            EXPECT_FALSE(history.CanUndo());
+            EXPECT_FALSE(history.CanRedo());
+        }
+    }
+}
+
+TEST_F(EditHistoryTest, RedoChecksTheFileAsUndoDoes) {
+    test::WriteBytes(file(), Bytes(kFile));
+    history.Record(Change(file(), Kind::kDelete, 1, ""));
+    ASSERT_TRUE(history.Undo(file()));
+    const LineList external = {"0,h", "a,A2", "a,B", "b,C"};  // the line to delete again
+    test::WriteBytes(file(), Bytes(external));
+    EXPECT_FALSE(history.Redo(file()));
+    EXPECT_EQ(test::ReadBytes(file()), Bytes(external));
+    EXPECT_FALSE(history.CanRedo());
+}
+
+TEST_F(EditHistoryTest, KeepsTheLastHundredStepsAndForgetsUndoneStepsAtANewOne) {
+    test::WriteBytes(file(), "");
+    for (int i = 0; i < 101; ++i) {
+        history.Record(Change(file(), Kind::kAdd, 0, "a," + std::to_string(i)));
+    }
+    int undone = 0;
+    while (history.CanUndo()) {
+        ASSERT_TRUE(history.Undo(file()));
+        ++undone;
+    }
+    EXPECT_EQ(undone, 100);
+    EXPECT_EQ(test::ReadBytes(file()), "a,0\r\n");
+
+    ASSERT_TRUE(history.Redo(file()));
+    history.Record(Change(file(), Kind::kEdit, 0, "a,new"));
+    EXPECT_FALSE(history.CanRedo());
+}
+
+}  // namespace
+}  // namespace kanadex

@@ -1,0 +1,108 @@
+#include "records/record_search.h"
+
+#include "records/record_line.h"
+#include "support/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <unicode/unistr.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kanadex {
+namespace {
+
+using Found = std::vector<std::pair<std::string, SearchField>>;
+
+LineList Lines(std::initializer_list<const char*> utf8Lines) {
+    LineList lines;
+    for (const char* line : utf8Lines) {
+        lines.push_back(test::Cp932(line));
+    }
+    return lines;
+}
+
+// The names of the records found, in CP932, with the field each was found in.
+Found FindNames(const RecordSearch& search, const char16_t* query) {
+    Found found;
+    for (const SearchHit& hit : search.Find(query)) {
+        found.emplace_back(GetField(search.Line(hit.record), 2), hit.field);
+    }
+    return found;
+}
+
+std::pair<std::string, SearchField> In(const char* utf8Name, SearchField field) {
+    return {test::Cp932(utf8Name), field};
+}
+
+const std::vector<std::string> kPageKeys = {test::Cp932("あ"), test::Cp932("か"), test::Cp932("さ"),
+                                            test::Cp932("た"), "1"};
+
+TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
+    const RecordSearch search(Lines({
+                                  "0,x,Tel,Fax,Mail,携帯,Memo",
+                                  "か,かとう,03-1234-5678,,,,",
+                                  "あ,ABC,,,abc@example.jp,,",
+                                  "か,カトウ商店,(03) 1234 5678,,,,ﾒｲﾝ",
+                                  "6,custom tel,,,,,",
+                                  "zz,ghost,,,,,",
+                                  "1,山田,０３１２３４５６７８,,,,",
+                                  "さ,佐藤,,,,,一行目<BR>ｻﾄｳ様",
+                                  "た,田中,111,222,,,ＡＢＣマート",
+                                  "あ,ａｂｃ,,,,,",
+                              }),
+                              kPageKeys);
+    using enum SearchField;
+    const struct {
+        const char16_t* query;
+        Found found;
+    } kCases[] = {
+        {u"カトウ", {In("かとう", kName), In("カトウ商店", kName)}},
+        {u"ｶﾄｳ", {In("かとう", kName), In("カトウ商店", kName)}},
+        {u"かとう", {In("かとう", kName), In("カトウ商店", kName)}},
+        {u"ABC", {In("ABC", kName), In("田中", kMemo), In("ａｂｃ", kName)}},
+        {u"ａＢｃ", {In("ABC", kName), In("田中", kMemo), In("ａｂｃ", kName)}},
+        {u"@EXAMPLE", {In("ABC", kDetail3)}},
+        {u"0312345678", {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
+        {u"０３-１２３４",
+         {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
+        {u"(03)1234", {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
+        {u"さとう様", {In("佐藤", kMemo)}},
+        {u"めいん", {In("カトウ商店", kMemo)}},
+        {u"  商店　", {In("カトウ商店", kName)}},
+        // Never across two fields, two memo lines, or into the memo's line tag.
+        {u"111222", {}},
+        {u"一行目さとう", {}},
+        {u"br", {}},
+        // Header lines and lines that no page lists.
+        {u"tel", {}},
+        {u"custom", {}},
+        {u"ghost", {}},
+        {u"存在しない", {}},
+        {u"", {}},
+        {u" 　", {}},
+    };
+    for (const auto& c : kCases) {
+        std::string shown;
+        SCOPED_TRACE(icu::UnicodeString(c.query).toUTF8String(shown));
+        EXPECT_EQ(FindNames(search, c.query), c.found);
+    }
+}
+
+TEST(RecordSearchTest, KnowsEachRecordsRowOnItsPage) {
+    const RecordSearch search(Lines({"か,K1", "0,header", "あ,A1", "か,K2", "zz,K3", "か,K3"}),
+                              kPageKeys);
+    const auto hits = search.Find(u"k");
+    ASSERT_EQ(hits.size(), 3u);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(GetField(search.Line(hits[i].record), 2), "K" + std::to_string(i + 1));
+        EXPECT_EQ(search.PositionInKey(hits[i].record), i);
+    }
+    EXPECT_EQ(search.PositionInKey(search.Find(u"A1").at(0).record), 0u);
+}
+
+}  // namespace
+}  // namespace kanadex

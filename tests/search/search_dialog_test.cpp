@@ -1,0 +1,116 @@
+#include "search/search_dialog.h"
+
+#include "records/record_line.h"
+#include "support/cp932.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kanadex {
+namespace {
+
+class SearchDialogTest : public ::testing::Test {
+protected:
+    SearchDialogTest()
+        : search({test::Cp932("か,加藤,03-1111-2222,,,,"), test::Cp932("0,header,Tel"),
+                  test::Cp932("1,カトウ商店,,,,,"), test::Cp932("か,木村,,,,,かとう様")},
+                 {test::Cp932("か"), "1"}) {
+        captions.pages = {{test::Cp932("か"), QStringLiteral("か")},
+                          {"1", QStringLiteral("取引先")}};
+        captions.fields = {QStringLiteral("名前"), QStringLiteral("Tel"),  QStringLiteral("Fax"),
+                           QStringLiteral("Mail"), QStringLiteral("携帯"), QStringLiteral("Memo")};
+    }
+
+    static QStringList Rows(const SearchDialog& dialog) {
+        QStringList rows;
+        const QAbstractItemModel* model = dialog.Results->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                cells << model->index(row, column).data().toString();
+            }
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+
+    RecordSearch search;
+    SearchCaptions captions;
+};
+
+TEST_F(SearchDialogTest, ListsTheHitsAsTheQueryIsTyped) {
+    SearchDialog dialog(search, captions);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("検索"));
+    EXPECT_TRUE(Rows(dialog).isEmpty());
+
+    dialog.Query->insert(QStringLiteral("カト"));
+    EXPECT_EQ(Rows(dialog), (QStringList{"カトウ商店|取引先|名前", "木村|か|Memo"}));
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("2 件"));
+
+    dialog.Query->insert(QStringLiteral("ウ商"));
+    EXPECT_EQ(Rows(dialog), QStringList{"カトウ商店|取引先|名前"});
+
+    dialog.Query->setText(QStringLiteral("０３１１１１"));
+    EXPECT_EQ(Rows(dialog), QStringList{"加藤|か|Tel"});
+
+    dialog.Query->setText(QStringLiteral("header"));
+    EXPECT_TRUE(Rows(dialog).isEmpty());
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("0 件"));
+}
+
+TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
+    const struct {
+        const char* what;
+        std::function<void(SearchDialog&)> act;
+        int result;
+        const char* chosenName;
+    } kCases[] = {
+        {"enter in the query", [](SearchDialog& d) { QTest::keyClick(d.Query, Qt::Key_Return); },
+         QDialog::Accepted, "カトウ商店"},
+        {"down, then enter",
+         [](SearchDialog& d) {
+             QTest::keyClick(d.Query, Qt::Key_Down);
+             QTest::keyClick(d.Query, Qt::Key_Enter);
+         },
+         QDialog::Accepted, "木村"},
+        {"double click",
+         [](SearchDialog& d) {
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+             const QRect row = d.Results->visualRect(d.Results->model()->index(1, 0));
+             QTest::mouseClick(d.Results->viewport(), Qt::LeftButton, {}, row.center());
+             QTest::mouseDClick(d.Results->viewport(), Qt::LeftButton, {}, row.center());
+         },
+         QDialog::Accepted, "木村"},
+        {"esc", [](SearchDialog& d) { QTest::keyClick(d.Query, Qt::Key_Escape); },
+         QDialog::Rejected, nullptr},
+        {"enter with no hit",
+         [](SearchDialog& d) {
+             d.Query->setText(QStringLiteral("存在しない"));
+             QTest::keyClick(d.Query, Qt::Key_Return);
+         },
+         QDialog::Rejected, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SearchDialog dialog(search, captions);
+        SetSearchAnswer([&](SearchDialog& shown) {
+            shown.Query->insert(QStringLiteral("かと"));
+            c.act(shown);
+        });
+        EXPECT_EQ(ShowSearchModal(dialog), c.result);
+        SetSearchAnswer({});
+        if (c.chosenName) {
+            ASSERT_TRUE(dialog.Chosen());
+            EXPECT_EQ(GetField(search.Line(dialog.Chosen()->record), 2), test::Cp932(c.chosenName));
+        } else {
+            EXPECT_FALSE(dialog.Chosen());
+        }
+        dialog.close();
+    }
+}
+
+}  // namespace
+}  // namespace kanadex
