@@ -18,12 +18,13 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer. The vptr check is left
-# out: it opens a pipe of its own, which fails in the tests that use up every descriptor.
+# out: it opens a pipe of its own, which fails in the tests that use up every descriptor. Leaks of
+# the system's own libraries are not ours to mend (tests/lsan.supp).
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZERS)" > /dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j$(JOBS)
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; new inputs go to the build's own.
 # The targets save files, each flushed to disk: in memory, where there is room, they run faster.
