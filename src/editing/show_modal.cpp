@@ -1,5 +1,7 @@
 #include "editing/show_modal.h"
 
+#include "ui/answered_modal.h"
+
 #include <utility>
 
 namespace kanadex {
@@ -13,15 +15,7 @@ TForm3Answer& Answer() {
 
 }  // namespace
 
-int ShowModal(TForm3& dialog) {
-    if (!Answer()) {
-        return dialog.exec();
-    }
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    Answer()(dialog);
-    return dialog.result();
-}
+int ShowModal(TForm3& dialog) { return ShowAnsweredModal(dialog, Answer()); }
 
 void SetTForm3Answer(TForm3Answer answer) { Answer() = std::move(answer); }
 

@@ -1,6 +1,7 @@
 #include "search/search_dialog.h"
 
 #include "records/record_line.h"
+#include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
 #include "ui/window_look.h"
 
@@ -152,15 +153,7 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowSearchModal(SearchDialog& dialog) {
-    if (!Answer()) {
-        return dialog.exec();
-    }
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    Answer()(dialog);
-    return dialog.result();
-}
+int ShowSearchModal(SearchDialog& dialog) { return ShowAnsweredModal(dialog, Answer()); }
 
 void SetSearchAnswer(std::function<void(SearchDialog& dialog)> answer) {
     Answer() = std::move(answer);

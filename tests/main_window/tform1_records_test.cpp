@@ -1,13 +1,8 @@
 #include "main_window/tform1.h"
 
-#include "editing/show_modal.h"
-#include "main_window/multi_row_tab_strip.h"
+#include "data_window.h"
 #include "main_window/page_state.h"
-#include "settings/rw_ini.h"
-#include "support/cp932.h"
-#include "support/temp_dir.h"
 #include "ui/cp932_text.h"
-#include "ui/error_box.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,35 +20,14 @@
 namespace kanadex {
 namespace {
 
-// CP932 bytes of a data file of the given lines (written here in UTF-8), CR LF after each.
-std::string FileOf(std::initializer_list<std::string_view> lines) {
-    std::string bytes;
-    for (std::string_view line : lines) {
-        bytes += test::Cp932(line) + "\r\n";
-    }
-    return bytes;
-}
+using test::FileOf;
 
-class RecordCommandsTest : public ::testing::Test {
+class RecordCommandsTest : public test::DataWindowTest {
 protected:
-    void SetUp() override {
-        SetSettingsLocation({dir.File("kanadex.INI"), dir.path() + "/"});
-        SetErrorBoxHandler([this](const QString& text) { errors << text; });
-    }
-    void TearDown() override {
-        SetErrorBoxHandler({});
-        SetTForm3Answer({});
-    }
-
-    std::string data() const { return dir.File("tel.csv"); }
-
     // Opens the main window on the given file, on the kana row あ with its first name selected.
     std::unique_ptr<TForm1> Open(const std::string& bytes) {
-        test::WriteBytes(data(), bytes);
-        auto form = std::make_unique<TForm1>();
-        form->show();
-        form->TabControl1->setCurrentIndex(0);
-        form->TabControl1Change();
+        auto form = DataWindowTest::Open(bytes);
+        ClickTab(*form, 0);
         return form;
     }
 
@@ -70,21 +44,11 @@ protected:
 
     static void Ok(TForm3& dialog) { QTest::mouseClick(dialog.Button1, Qt::LeftButton); }
 
-    static QStringList Names(const TForm1& form) {
-        QStringList names;
-        for (int row = 0; row < form.ListBox1->count(); ++row) {
-            names << form.ListBox1->text(row);
-        }
-        return names;
-    }
-
     static QStringList Detail(const TForm1& form) {
         return {form.Edit1->text(), form.Edit2->text(), form.Edit3->text(), form.Edit4->text(),
                 form.Memo1->toPlainText()};
     }
 
-    test::TempDir dir;
-    QStringList errors;
     int dialogs = 0;
     QString guide;
     QPoint framePos;
