@@ -46,10 +46,10 @@ void BM_ReadFloor(benchmark::State& state) {
 
 void BM_LoadKeyLines(benchmark::State& state) {
     const std::string& path = bench::CorpusFile(static_cast<std::size_t>(state.range(0)));
-    LineList lines;
+    PackedLines lines;
     for (auto _ : state) {
         LoadKeyLines(path, bench::kTypicalKey, lines);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.begin());
     }
     state.counters["kept"] = static_cast<double>(lines.size());
     state.SetBytesProcessed(state.iterations() * FileSize(path));

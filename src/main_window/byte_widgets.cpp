@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include <stdexcept>
 #include <utility>
 
 namespace kanadex {
@@ -84,13 +85,18 @@ class NameListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setNames(std::vector<std::string> names) {
+    void setNames(PackedLines names) {
         beginResetModel();
         names_ = std::move(names);
         endResetModel();
     }
 
-    const std::string& name(int row) const { return names_.at(static_cast<std::size_t>(row)); }
+    std::string_view name(int row) const {
+        if (row < 0 || static_cast<std::size_t>(row) >= names_.size()) {
+            throw std::out_of_range("no such name");
+        }
+        return names_[static_cast<std::size_t>(row)];
+    }
 
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(names_.size());
@@ -104,7 +110,7 @@ public:
     }
 
 private:
-    std::vector<std::string> names_;
+    PackedLines names_;
 };
 
 NameList::NameList(QWidget* parent) : QListView(parent), names_(new NameListModel(this)) {
@@ -119,12 +125,12 @@ NameList::NameList(QWidget* parent) : QListView(parent), names_(new NameListMode
             });
 }
 
-void NameList::setNames(std::vector<std::string> names) {
+void NameList::setNames(PackedLines names) {
     const QSignalBlocker quiet(this);  // only the user's selection counts as a click
     names_->setNames(std::move(names));
 }
 
-const std::string& NameList::name(int row) const { return names_->name(row); }
+std::string_view NameList::name(int row) const { return names_->name(row); }
 
 QString NameList::text(int row) const { return ShownText(name(row)); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/packed_lines.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -64,8 +66,8 @@ class NameList : public QListView {
 
 public:
     explicit NameList(QWidget* parent);
-    void setNames(std::vector<std::string> names);
-    const std::string& name(int row) const;
+    void setNames(PackedLines names);
+    std::string_view name(int row) const;
     QString text(int row) const;
     int count() const;
     int currentRow() const;

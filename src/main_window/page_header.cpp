@@ -14,7 +14,7 @@ constexpr int kLastCustomHeader = 15;
 
 }  // namespace
 
-PageHeader PageHeaderFrom(const LineList& headerLines) {
+PageHeader PageHeaderFrom(const PackedLines& headerLines) {
     PageHeader header;
     if (headerLines.empty()) {
         header.labels = {"Tel", "Fax", "Mail", "\x8c\x67\x91\xd1", "Memo"};  // 携帯
@@ -22,7 +22,7 @@ PageHeader PageHeaderFrom(const LineList& headerLines) {
         return header;
     }
 
-    const std::string& first = headerLines.front();
+    const std::string_view first = headerLines.front();
     header.customTabs = GetField(first, 2).empty();
     for (int i = 0; i < 5; ++i) {
         header.labels[i] = GetField(first, i + 3);

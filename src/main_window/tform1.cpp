@@ -184,10 +184,9 @@ void TForm1::FillNameList() {
     if (ListBox2.empty()) {
         return;
     }
-    std::vector<std::string> names;
-    names.reserve(ListBox2.size());
-    for (const std::string& line : ListBox2) {
-        names.push_back(GetField(line, 2));
+    PackedLines names;
+    for (const std::string_view line : ListBox2) {
+        names.emplace_back(GetFieldView(line, 2));
     }
     ListBox1->setNames(std::move(names));
     const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click
@@ -197,7 +196,7 @@ void TForm1::FillNameList() {
 void TForm1::ShowDetail() {
     const bool hasRecord = SelIndex >= 0 && static_cast<std::size_t>(SelIndex) < ListBox2.size();
     if (hasRecord) {
-        const std::string& line = ListBox2[SelIndex];
+        const std::string_view line = ListBox2[SelIndex];
         for (int i = 0; i < 4; ++i) {
             Edits()[i]->setBytes(GetField(line, i + 3));
         }

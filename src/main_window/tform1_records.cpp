@@ -34,7 +34,7 @@ std::optional<std::string> SelectedLine(const TForm1& form) {
     if (row < 0 || static_cast<std::size_t>(row) >= form.ListBox2.size()) {
         return std::nullopt;
     }
-    return form.ListBox2[row];
+    return std::string(form.ListBox2[row]);
 }
 
 RecordDialogContent DialogContent(const TForm1& form) {

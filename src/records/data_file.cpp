@@ -66,8 +66,8 @@ bool FieldOneIs(std::string_view line, std::string_view key) {
 }
 
 // A read that fails on the way keeps the lines read so far.
-template <typename Keep>
-void LoadLines(const std::string& file, LineList& list, Keep keep) {
+template <typename List, typename Keep>
+void LoadLines(const std::string& file, List& list, Keep keep) {
     list.clear();
     try {
         LineReader reader(file);
@@ -86,7 +86,7 @@ void LoadLines(const std::string& file, LineList& list, Keep keep) {
 EInOutError::EInOutError(const std::string& message, int errorCode)
     : std::runtime_error(message), errorCode_(errorCode) {}
 
-void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
+void LoadKeyLines(const std::string& file, std::string_view key, PackedLines& list) {
     // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,
     // so that it fails as any load does.
     const bool keyCanMatch = key.find(',') == std::string_view::npos;

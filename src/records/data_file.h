@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/packed_lines.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,7 +27,7 @@ private:
 // saved: a FIFO or a device is refused with a message that names it.
 
 // Keeps the lines whose field 1 is exactly key, in file order.
-void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);
+void LoadKeyLines(const std::string& file, std::string_view key, PackedLines& list);
 void LoadAllLines(const std::string& file, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);

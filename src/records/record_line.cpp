@@ -18,15 +18,17 @@ bool IsLineBreakTag(std::string_view text) {
 
 }  // namespace
 
-std::string GetField(std::string_view line, int n) {
+std::string GetField(std::string_view line, int n) { return std::string(GetFieldView(line, n)); }
+
+std::string_view GetFieldView(std::string_view line, int n) {
     std::string_view rest = line;
     for (int i = 1;; ++i) {
         const std::size_t comma = rest.find(',');
         if (comma == std::string_view::npos) {
-            return std::string(rest);
+            return rest;
         }
         if (i == n) {
-            return std::string(rest.substr(0, comma));
+            return rest.substr(0, comma);
         }
         rest.remove_prefix(comma + 1);
     }

@@ -12,6 +12,8 @@ namespace kanadex {
 
 // Field n (from 1); past the last comma every n gives the text after it.
 std::string GetField(std::string_view line, int n);
+// The same field as a view into line, for reading many lines without copying them.
+std::string_view GetFieldView(std::string_view line, int n);
 
 std::string ComposeLine(std::string_view key, std::string_view name, std::string_view detail1,
                         std::string_view detail2, std::string_view detail3,
