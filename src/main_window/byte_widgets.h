@@ -1,10 +1,7 @@
 #pragma once
 
-#include "records/packed_lines.h"
-
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -53,39 +50,6 @@ protected:
 
 private:
     std::vector<std::string> lines_;
-};
-
-class NameListModel;
-
-// The name list, one row per name, behaving as a classic single-selection list box: once a
-// row is selected some row stays selected, the right button leaves the selection alone, and a
-// click on the selected row counts as a click too. It keeps the names as bytes and decodes only
-// the rows it shows, so a key with many thousand names lists at once.
-class NameList : public QListView {
-    Q_OBJECT
-
-public:
-    explicit NameList(QWidget* parent);
-    void setNames(PackedLines names);
-    std::string_view name(int row) const;
-    QString text(int row) const;
-    int count() const;
-    int currentRow() const;
-    void setCurrentRow(int row);
-
-signals:
-    // The user chose a row with the mouse or the keyboard, the one already selected included.
-    void chosen();
-
-protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override;
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    NameListModel* names_;
 };
 
 }  // namespace kanadex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_window/byte_widgets.h"
+#include "main_window/name_list.h"
 #include "records/data_file.h"
 #include "records/edit_history.h"
 

@@ -2,7 +2,7 @@
 
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
-#include "main_window/name_list_delegate.h"
+#include "main_window/name_list.h"
 #include "ui/window_look.h"
 
 #include <QAbstractScrollArea>
@@ -108,8 +108,6 @@ void TForm1::BuildControls() {
     Button1->setToolTip(QStringLiteral("５０音検索"));
 
     ListBox1 = Place(new NameList(this), 0, 82, 105, 110);
-    ListBox1->setItemDelegate(new NameListDelegate(ListBox1));
-    ListBox1->setUniformItemSizes(true);
     SetNavyLook(ListBox1);
     ListBox1->setNames({"ListBox1"});
     ListBox1->setToolTip(QStringLiteral("ﾘｽﾄﾎﾞｯｸｽ"));

@@ -315,8 +315,8 @@ TEST_F(MainWindowTest, SelectedRowIsDrawnWhiteOnNavyRowsNavy) {
     WriteData("tel.csv", {"1,A", "1,B"});
     auto form = Open();
     const QImage image = form->ListBox1->viewport()->grab().toImage();
-    const QRect first = form->ListBox1->visualRect(form->ListBox1->model()->index(0, 0));
-    const QRect second = form->ListBox1->visualRect(form->ListBox1->model()->index(1, 0));
+    const QRect first = form->ListBox1->rowRect(0);
+    const QRect second = form->ListBox1->rowRect(1);
     EXPECT_EQ(first.height(), 12);
     EXPECT_EQ(image.pixelColor(first.right() - 4, first.center().y()), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(second.right() - 4, second.center().y()), QColor(0, 0, 128));
@@ -408,12 +408,17 @@ TEST_F(MainWindowTest, NameListKeepsOneSelectionAsAClassicListBox) {
     auto form = Open();
     NameList* list = form->ListBox1;
     const auto rowCentre = [list](int row) {
-        return list->visualRect(list->model()->index(row, 0)).center();
+        return list->rowRect(row).center();
     };
     const auto expectShown = [&](int row, const char* edit1) {
         EXPECT_EQ(list->currentRow(), row);
-        EXPECT_EQ(list->selectionModel()->selectedRows(),
-                  QModelIndexList{list->model()->index(row, 0)});
+        const QImage image = list->viewport()->grab().toImage();
+        for (int shown = 0; shown < list->count(); ++shown) {
+            const QRect rect = list->rowRect(shown);
+            EXPECT_EQ(image.pixelColor(rect.right() - 4, rect.center().y()),
+                      shown == row ? QColor(Qt::white) : QColor(0, 0, 128))
+                << "row " << shown;
+        }
         EXPECT_EQ(SelIndex, row);
         EXPECT_EQ(form->Edit1->text(), QString::fromUtf8(edit1));
     };

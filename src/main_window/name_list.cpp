@@ -1,0 +1,232 @@
+#include "main_window/name_list.h"
+
+#include "main_window/frame_click.h"
+#include "ui/cp932_text.h"
+#include "ui/window_look.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace kanadex {
+namespace {
+
+constexpr int kTextIndent = 2;
+
+}  // namespace
+
+NameList::NameList(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+}
+
+void NameList::setNames(PackedLines names) {
+    names_ = std::move(names);
+    current_ = -1;
+    typed_.clear();
+    updateScrollRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+std::string_view NameList::name(int row) const {
+    if (row < 0 || row >= count()) {
+        throw std::out_of_range("no name in row " + std::to_string(row));
+    }
+    return names_[static_cast<std::size_t>(row)];
+}
+
+QString NameList::text(int row) const { return ShownText(name(row)); }
+
+int NameList::count() const { return static_cast<int>(names_.size()); }
+
+void NameList::setCurrentRow(int row) {
+    const int before = current_;
+    current_ = row >= 0 && row < count() ? row : -1;
+    if (current_ >= 0) {
+        scrollToRow(current_);
+    }
+    viewport()->update();
+    if (current_ >= 0 && current_ != before) {
+        emit chosen();
+    }
+}
+
+QRect NameList::rowRect(int row) const {
+    const int top = (row - verticalScrollBar()->value()) * kNameRowHeight;
+    return {0, top, viewport()->width(), kNameRowHeight};
+}
+
+// The row that is or would be at a height in the viewport, above or below it included, whether
+// there is a name in it or not.
+int NameList::rowAt(int y) const {
+    const int offset = y >= 0 ? y / kNameRowHeight : -((kNameRowHeight - 1 - y) / kNameRowHeight);
+    return verticalScrollBar()->value() + offset;
+}
+
+int NameList::fullRowsInView() const { return std::max(viewport()->height() / kNameRowHeight, 1); }
+
+// The list scrolls by whole rows, and the last row, once scrolled to, sits at the bottom.
+void NameList::updateScrollRange() {
+    const int rows = fullRowsInView();
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setRange(0, std::max(count() - rows, 0));
+}
+
+void NameList::scrollToRow(int row) {
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value()) {
+        bar->setValue(row);
+    } else if (row >= bar->value() + fullRowsInView()) {
+        bar->setValue(row - fullRowsInView() + 1);
+    }
+}
+
+bool NameList::event(QEvent* event) {
+    if (IsFrameClick(event)) {
+        emit customContextMenuRequested(InViewport(this, event));
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void NameList::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void NameList::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void NameList::keyPressEvent(QKeyEvent* event) {
+    if (count() == 0) {
+        event->ignore();
+        return;
+    }
+    const int page = std::max(fullRowsInView() - 1, 1);
+    int row = current_;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            row = std::max(current_ - 1, 0);
+            break;
+        case Qt::Key_Down:
+            row = std::min(current_ + 1, count() - 1);
+            break;
+        case Qt::Key_PageUp:
+            row = std::max(current_ - page, 0);
+            break;
+        case Qt::Key_PageDown:
+            row = std::min(std::max(current_, 0) + page, count() - 1);
+            break;
+        case Qt::Key_Home:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = count() - 1;
+            break;
+        default:
+            if (event->text().isEmpty() || !event->text().front().isPrint() ||
+                (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                event->ignore();
+                return;
+            }
+            searchTyped(event->text());
+            return;
+    }
+    setCurrentRow(row);
+}
+
+void NameList::searchTyped(const QString& typed) {
+    const bool continues = sinceTyped_.isValid() &&
+                           sinceTyped_.elapsed() < QApplication::keyboardInputInterval();
+    typed_ = continues ? typed_ + typed : typed;
+    sinceTyped_.start();
+    // A first letter looks from the next row on, so that typing it again steps through the
+    // names that start with it; further letters narrow the search from the row they found.
+    const int start = current_ < 0 ? 0 : current_ + (continues ? 0 : 1);
+    for (int i = 0; i < count(); ++i) {
+        const int row = (start + i) % count();
+        if (text(row).startsWith(typed_, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+void NameList::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    // A click below the last name changes nothing.
+    const int row = rowAt(event->position().toPoint().y());
+    if (row < 0 || row >= count()) {
+        return;
+    }
+    if (row == current_) {
+        emit chosen();
+    } else {
+        setCurrentRow(row);
+    }
+}
+
+// Dragging with the button held moves the selection along, scrolling past the edges.
+void NameList::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || count() == 0) {
+        return;
+    }
+    setCurrentRow(std::clamp(rowAt(event->position().toPoint().y()), 0, count() - 1));
+}
+
+void NameList::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    if (count() == 0) {
+        // An empty list shows its focus on the row a first name would take.
+        if (hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+            painter.drawRect(0, 0, viewport()->width() - 1, kNameRowHeight - 1);
+        }
+        return;
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    const int first = verticalScrollBar()->value();
+    const int end = std::min(first + viewport()->height() / kNameRowHeight + 1, count());
+    for (int row = first; row < end; ++row) {
+        const QRect rect = rowRect(row);
+        const bool selected = row == current_;
+        painter.fillRect(rect, selected ? kWhite : kNavy);
+        painter.setPen(selected ? kNavy : kWhite);
+        painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text(row));
+        if (selected && hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.state |= QStyle::State_HasFocus;
+            focus.rect = rect;
+            focus.backgroundColor = kWhite;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
+    }
+}
+
+void NameList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void NameList::scrollContentsBy(int, int) { viewport()->update(); }
+
+}  // namespace kanadex

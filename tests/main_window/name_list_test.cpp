@@ -1,0 +1,133 @@
+#include "main_window/name_list.h"
+
+#include "support/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace kanadex {
+namespace {
+
+// The list at the main window's size, holding the focus.
+struct ListWindow {
+    explicit ListWindow(const std::vector<std::string>& names) : list(&host) {
+        PackedLines packed;
+        for (const std::string& name : names) {
+            packed.emplace_back(name);
+        }
+        list.setNames(std::move(packed));
+        list.setGeometry(0, 0, 105, 110);
+        host.resize(105, 110);
+        host.show();
+        host.activateWindow();
+        QCoreApplication::processEvents();
+        list.setFocus();
+        list.setCurrentRow(0);
+    }
+
+    bool RowInView(int row) const {
+        const QRect rect = list.rowRect(row);
+        return rect.top() >= 0 && rect.bottom() < list.viewport()->height();
+    }
+
+    QWidget host;
+    NameList list;
+};
+
+std::vector<std::string> Numbered(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("Name " + std::to_string(i));
+    }
+    return names;
+}
+
+TEST(NameList, KeysMoveTheSelectionInsideTheListAndScrollItIntoView) {
+    ListWindow window(Numbered(50));
+    const int page = window.list.viewport()->height() / kNameRowHeight - 1;
+    ASSERT_GT(page, 1);
+    struct Case {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Up, 0},           {0, Qt::Key_Down, 1},
+        {0, Qt::Key_End, 49},         {49, Qt::Key_Down, 49},
+        {49, Qt::Key_Home, 0},        {0, Qt::Key_PageDown, page},
+        {48, Qt::Key_PageDown, 49},   {30, Qt::Key_PageUp, 30 - page},
+        {3, Qt::Key_PageUp, 0},       {20, Qt::Key_Up, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
+        window.list.setCurrentRow(c.from);
+        QSignalSpy chosen(&window.list, &NameList::chosen);
+        QTest::keyClick(&window.list, c.key);
+        EXPECT_EQ(window.list.currentRow(), c.to);
+        EXPECT_EQ(chosen.count(), c.to == c.from ? 0 : 1);
+        EXPECT_TRUE(window.RowInView(c.to));
+    }
+    // Scrolled to the end, the last name sits whole at the bottom.
+    window.list.setCurrentRow(49);
+    EXPECT_EQ(window.list.verticalScrollBar()->value(), window.list.verticalScrollBar()->maximum());
+    EXPECT_EQ(window.list.rowRect(49).bottom() / kNameRowHeight,
+              window.list.viewport()->height() / kNameRowHeight - 1);
+}
+
+// Letters as a keyboard or an input method sends them, each a key with its text; kana have no
+// key code of their own.
+void Type(QWidget* widget, const QString& letter) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+    QApplication::sendEvent(widget, &press);
+}
+
+TEST(NameList, TypedLettersSelectTheNextNameThatStartsWithThem) {
+    ListWindow window({"Abe", "Baba", "Bond", test::Cp932("山田"), "babel", test::Cp932("やまだ")});
+    struct Case {
+        QString typed;
+        bool quickly;  // each letter after the first within the keyboard's input interval
+        int to;
+    };
+    const Case cases[] = {
+        {"b", false, 1}, {"b", false, 2}, {"b", false, 4}, {"b", false, 1},
+        {"bo", true, 2}, {"z", false, 2}, {"a", false, 0}, {"ab", true, 0},
+        {"や", false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        for (int i = 0; i < c.typed.size(); ++i) {
+            QApplication::setKeyboardInputInterval(i > 0 && c.quickly ? 60'000 : 0);
+            Type(&window.list, c.typed.mid(i, 1));
+        }
+        EXPECT_EQ(window.list.currentRow(), c.to);
+    }
+}
+
+TEST(NameList, DraggingMovesTheSelectionAndScrollsPastTheBottom) {
+    ListWindow window(Numbered(50));
+    QWidget* viewport = window.list.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, window.list.rowRect(2).center());
+    EXPECT_EQ(window.list.currentRow(), 2);
+    QMouseEvent drag(QEvent::MouseMove, window.list.rowRect(4).center(),
+                     viewport->mapToGlobal(window.list.rowRect(4).center()), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drag);
+    EXPECT_EQ(window.list.currentRow(), 4);
+    const QPoint below(10, viewport->height() + 3);
+    QMouseEvent past(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &past);
+    EXPECT_EQ(window.list.currentRow(), below.y() / kNameRowHeight);
+    EXPECT_TRUE(window.RowInView(window.list.currentRow()));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+}
+
+}  // namespace
+}  // namespace kanadex
