@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
-    if (!HasFlag(argc, argv, "--benchmark_filter")) {
+    if (!HasFlag(argc, argv, "--benchmark_filter") &&
+        !HasFlag(argc, argv, "--benchmark_list_tests")) {
         PrintMemory();
     }
     benchmark::Shutdown();
