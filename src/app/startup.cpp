@@ -1,17 +1,19 @@
 #include "app/startup.h"
 
+#include "app/icon_pixels.h"
 #include "ui/window_look.h"
 
 #include <QIcon>
-
-static void LoadResources() { Q_INIT_RESOURCE(kanadex); }
+#include <QImage>
+#include <QPixmap>
 
 namespace kanadex {
 
 void SetUpApplication(QApplication& app) {
-    LoadResources();
     SetUpWindowLook(app);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kanadex.png")));
+    const QImage icon(kIconPixels.rgba, kIconPixels.width, kIconPixels.height,
+                      QImage::Format_RGBA8888);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 Qt::WindowState FirstWindowState(int showCommand) {

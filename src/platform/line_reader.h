@@ -16,7 +16,11 @@ namespace kanadex {
 // std::system_error carrying errno.
 class LineReader {
 public:
-    static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
+    // Below glibc's threshold for mapping an allocation of its own, so that the block comes from
+    // the heap, whose pages the process has mostly touched already, and stays in the processor's
+    // cache between the read and the scan. A larger block is mapped and faulted in afresh for
+    // each file read: at start-up those page faults cost more than the reading itself.
+    static constexpr std::size_t kDefaultBlockSize = std::size_t{64} << 10;
 
     explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+
 namespace kanadex {
 namespace {
 
@@ -18,6 +22,18 @@ TEST(Startup, ShowCommandGivesTheFirstWindowState) {
     for (const auto& c : cases) {
         EXPECT_EQ(FirstWindowState(c.command), c.state) << c.command;
     }
+}
+
+// The icon is built into the program from kanadex.png; it must be that picture, transparent
+// pixels included, at its own size.
+TEST(Startup, WindowIconIsThePictureOfThePng) {
+    const QImage png(QStringLiteral(KANADEX_ICON_PNG));
+    ASSERT_FALSE(png.isNull());
+    SetUpApplication(*qApp);
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_EQ(icon.availableSizes(), QList<QSize>{png.size()});
+    EXPECT_EQ(icon.pixmap(png.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+              png.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace
