@@ -14,8 +14,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // Queued, so the paint that is on its way ends first.
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            // Queued, so the paint that is on its way ends first. The loop is left without
+            // closing the window: quit() would close it, and the program's close (its settings
+            // written and flushed) is no part of starting, nor has the bare window one.
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }
         return false;
     }
