@@ -46,7 +46,7 @@ void BM_ReadFloor(benchmark::State& state) {
 
 void BM_LoadKeyLines(benchmark::State& state) {
     const std::string& path = bench::CorpusFile(static_cast<std::size_t>(state.range(0)));
-    PackedLines lines;
+    LineList lines;
     for (auto _ : state) {
         LoadKeyLines(path, bench::kTypicalKey, lines);
         benchmark::DoNotOptimize(lines.begin());
@@ -60,7 +60,7 @@ void BM_LoadAllLines(benchmark::State& state) {
     LineList lines;
     for (auto _ : state) {
         LoadAllLines(path, lines);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.begin());
     }
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }

@@ -17,7 +17,7 @@ namespace {
 // Every key the corpus files records under; the header lines' key is no page's.
 std::vector<std::string> PageKeys(const LineList& lines) {
     std::set<std::string> keys;
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         keys.insert(GetField(line, 1));
     }
     keys.erase("0");

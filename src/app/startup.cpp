@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/icon_pixels.h"
+#include "platform/memory_reuse.h"
 #include "ui/window_look.h"
 
 #include <QIcon>
@@ -10,6 +11,7 @@
 namespace kanadex {
 
 void SetUpApplication(QApplication& app) {
+    KeepFreedMemoryForReuse();
     SetUpWindowLook(app);
     const QImage icon(kIconPixels.rgba, kIconPixels.width, kIconPixels.height,
                       QImage::Format_RGBA8888);

@@ -29,7 +29,7 @@ NameList::NameList(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(1);
 }
 
-void NameList::setNames(PackedLines names) {
+void NameList::setNames(LineList names) {
     names_ = std::move(names);
     current_ = -1;
     typed_.clear();

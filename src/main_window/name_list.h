@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/packed_lines.h"
+#include "records/line_list.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ class NameList : public QAbstractScrollArea {
 public:
     explicit NameList(QWidget* parent);
     // Selects no row and scrolls to the top.
-    void setNames(PackedLines names);
+    void setNames(LineList names);
     std::string_view name(int row) const;
     QString text(int row) const;
     int count() const;
@@ -59,7 +59,7 @@ private:
     // succession spell it.
     void searchTyped(const QString& typed);
 
-    PackedLines names_;
+    LineList names_;
     int current_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;

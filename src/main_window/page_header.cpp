@@ -14,7 +14,7 @@ constexpr int kLastCustomHeader = 15;
 
 }  // namespace
 
-PageHeader PageHeaderFrom(const PackedLines& headerLines) {
+PageHeader PageHeaderFrom(const LineList& headerLines) {
     PageHeader header;
     if (headerLines.empty()) {
         header.labels = {"Tel", "Fax", "Mail", "\x8c\x67\x91\xd1", "Memo"};  // 携帯

@@ -17,6 +17,6 @@ struct PageHeader {
 };
 
 // headerLines in file order; the first one sets the mode and the labels.
-PageHeader PageHeaderFrom(const PackedLines& headerLines);
+PageHeader PageHeaderFrom(const LineList& headerLines);
 
 }  // namespace kanadex

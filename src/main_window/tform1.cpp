@@ -184,9 +184,9 @@ void TForm1::FillNameList() {
     if (ListBox2.empty()) {
         return;
     }
-    PackedLines names;
+    LineList names;
     for (const std::string_view line : ListBox2) {
-        names.emplace_back(GetFieldView(line, 2));
+        names.push_back(GetFieldView(line, 2));
     }
     ListBox1->setNames(std::move(names));
     const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click

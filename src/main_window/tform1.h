@@ -91,7 +91,7 @@ public:
     BytesLineEdit* Edit4 = nullptr;
     BytesLabel* Label5 = nullptr;
     MemoView* Memo1 = nullptr;
-    PackedLines ListBox2;  // the working list of record lines, never shown
+    LineList ListBox2;  // the working list of record lines, never shown
 
     QMenu* PopupMenu1 = nullptr;
     QMenu* pmnu1 = nullptr;

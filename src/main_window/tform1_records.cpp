@@ -133,8 +133,8 @@ void TForm1::mnuEditClick() {
     if (!at) {
         return;
     }
-    EditStep step = ReplacedStep(*at, lines[*at], newLine);
-    lines[*at] = newLine;
+    EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
+    lines.replace(*at, newLine);
     SaveChange(lines, std::move(step));
     FillNameList();
     ShowDetail();

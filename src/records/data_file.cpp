@@ -66,14 +66,14 @@ bool FieldOneIs(std::string_view line, std::string_view key) {
 }
 
 // A read that fails on the way keeps the lines read so far.
-template <typename List, typename Keep>
-void LoadLines(const std::string& file, List& list, Keep keep) {
+template <typename Keep>
+void LoadLines(const std::string& file, LineList& list, Keep keep) {
     list.clear();
     try {
         LineReader reader(file);
         reader.ForEachLine([&](std::string_view line) {
             if (keep(line)) {
-                list.emplace_back(line);
+                list.push_back(line);
             }
         });
     } catch (const std::system_error& cause) {
@@ -86,7 +86,7 @@ void LoadLines(const std::string& file, List& list, Keep keep) {
 EInOutError::EInOutError(const std::string& message, int errorCode)
     : std::runtime_error(message), errorCode_(errorCode) {}
 
-void LoadKeyLines(const std::string& file, std::string_view key, PackedLines& list) {
+void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
     // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,
     // so that it fails as any load does.
     const bool keyCanMatch = key.find(',') == std::string_view::npos;
@@ -101,12 +101,12 @@ void LoadAllLines(const std::string& file, LineList& list) {
 
 void SaveAllLines(const std::string& file, const LineList& list) {
     std::size_t size = 0;
-    for (const std::string& line : list) {
+    for (const std::string_view line : list) {
         size += line.size() + 2;
     }
     std::string content;
     content.reserve(size);
-    for (const std::string& line : list) {
+    for (const std::string_view line : list) {
         content += line;
         content += "\r\n";
     }

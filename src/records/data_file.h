@@ -1,15 +1,12 @@
 #pragma once
 
-#include "records/packed_lines.h"
+#include "records/line_list.h"
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kanadex {
-
-using LineList = std::vector<std::string>;
 
 // A data file that cannot be opened, read or written. what() is the message shown to the user
 // (UTF-8); errorCode() is the OS error number of the cause.
@@ -27,7 +24,7 @@ private:
 // saved: a FIFO or a device is refused with a message that names it.
 
 // Keeps the lines whose field 1 is exactly key, in file order.
-void LoadKeyLines(const std::string& file, std::string_view key, PackedLines& list);
+void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);
 void LoadAllLines(const std::string& file, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);

@@ -9,7 +9,7 @@ namespace {
 using Side = std::optional<std::string> EditStep::*;
 
 std::optional<std::string> LineAt(const LineList& lines, std::size_t index) {
-    return index < lines.size() ? std::optional(lines[index]) : std::nullopt;
+    return index < lines.size() ? std::optional(std::string(lines[index])) : std::nullopt;
 }
 
 // lines holding a line at index: the step's neighbours are the lines around it.
@@ -43,7 +43,7 @@ void Put(LineList& lines, const EditStep& step, Side from, Side to) {
     } else if (!(step.*from)) {
         lines.insert(at, *(step.*to));
     } else {
-        *at = *(step.*to);
+        lines.replace(step.index, *(step.*to));
     }
 }
 
@@ -51,7 +51,7 @@ void Put(LineList& lines, const EditStep& step, Side from, Side to) {
 
 EditStep AddedStep(const LineList& lines, std::size_t index) {
     EditStep step = AroundLine(lines, index);
-    step.after = lines.at(index);
+    step.after = std::string(lines.at(index));
     return step;
 }
 
@@ -65,7 +65,7 @@ EditStep ReplacedStep(std::size_t index, std::string before, std::string after) 
 
 EditStep RemovedStep(const LineList& lines, std::size_t index) {
     EditStep step = AroundLine(lines, index);
-    step.before = lines.at(index);
+    step.before = std::string(lines.at(index));
     return step;
 }
 

@@ -131,7 +131,7 @@ std::string Utf8(const icu::UnicodeString& text) {
 using KeyCounts = std::map<std::string, std::uint32_t, std::less<>>;
 
 // A record's fields as one text for folding; a structure mark inside a field is a blank here.
-std::u16string RecordText(const std::string& line) {
+std::u16string RecordText(std::string_view line) {
     std::u16string text;
     const auto append = [&text](std::string_view cp932) {
         std::u16string decoded = Cp932ToUtf16(cp932);
@@ -186,7 +186,7 @@ RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageK
     }
 }
 
-const std::string& RecordSearch::Line(std::size_t record) const {
+std::string_view RecordSearch::Line(std::size_t record) const {
     return lines_[records_[record].line];
 }
 

@@ -34,7 +34,7 @@ public:
 
     std::size_t size() const { return records_.size(); }
     // The record's line as the file holds it.
-    const std::string& Line(std::size_t record) const;
+    std::string_view Line(std::size_t record) const;
     // Its position among the lines of its key, in file order: the row a page lists it in.
     std::size_t PositionInKey(std::size_t record) const { return records_[record].positionInKey; }
 

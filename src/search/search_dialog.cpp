@@ -50,7 +50,7 @@ QVariant SearchResults::data(const QModelIndex& index, int role) const {
         return {};
     }
     const SearchHit& hit = hits_[static_cast<std::size_t>(index.row())];
-    const std::string& line = search_.Line(hit.record);
+    const std::string_view line = search_.Line(hit.record);
     switch (index.column()) {
         case kNameColumn:
             return ShownText(GetField(line, 2));

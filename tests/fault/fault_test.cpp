@@ -82,8 +82,8 @@ SaveRun SaveWithFault(const std::string& folder, const std::string& cache, const
 
 std::string WithCrLf(const LineList& lines) {
     std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
+    for (const std::string_view line : lines) {
+        bytes.append(line).append("\r\n");
     }
     return bytes;
 }

@@ -41,7 +41,7 @@ LineList ExpectedLines(std::string_view bytes) {
 LineList ReadWithBlocks(const std::string& path, std::size_t blockSize) {
     kanadex::LineReader reader(path, blockSize);
     LineList lines;
-    reader.ForEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
+    reader.ForEachLine([&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 

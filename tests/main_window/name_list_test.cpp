@@ -18,9 +18,9 @@ namespace {
 // The list at the main window's size, holding the focus.
 struct ListWindow {
     explicit ListWindow(const std::vector<std::string>& names) : list(&host) {
-        PackedLines packed;
+        LineList packed;
         for (const std::string& name : names) {
-            packed.emplace_back(name);
+            packed.push_back(name);
         }
         list.setNames(std::move(packed));
         list.setGeometry(0, 0, 105, 110);

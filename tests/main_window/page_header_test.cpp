@@ -10,10 +10,10 @@ namespace kanadex {
 namespace {
 
 // Header lines "0,<caption>" numbered from 2, after a first line.
-PackedLines Header(const std::string& first, int count) {
-    PackedLines lines{first};
+LineList Header(const std::string& first, int count) {
+    LineList lines{first};
     for (int k = 2; k <= count; ++k) {
-        lines.emplace_back("0,T" + std::to_string(k));
+        lines.push_back("0,T" + std::to_string(k));
     }
     return lines;
 }

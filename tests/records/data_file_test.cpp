@@ -37,13 +37,11 @@ const std::string kCtrlZ = "\x1A";
 
 std::string WithCrLf(const LineList& lines) {
     std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
+    for (const std::string_view line : lines) {
+        bytes.append(line).append("\r\n");
     }
     return bytes;
 }
-
-LineList Copied(const PackedLines& lines) { return {lines.begin(), lines.end()}; }
 
 struct Failure {
     std::string message;
@@ -137,15 +135,15 @@ TEST_F(DataFileTest, LoadKeyLinesComparesFieldOneWholeAndByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("key \"" + c.key + "\"");
-        PackedLines lines{"left from before"};
+        LineList lines{"left from before"};
         LoadKeyLines(path_, c.key, lines);
-        EXPECT_EQ(Copied(lines), c.lines);
+        EXPECT_EQ(lines, c.lines);
     }
 }
 
 TEST_F(DataFileTest, EmptyFileLoadsNoLinesEvenForTheEmptyKey) {
     WriteBytes(path_, "");
-    PackedLines lines{"left from before"};
+    LineList lines{"left from before"};
     LoadKeyLines(path_, "", lines);
     EXPECT_TRUE(lines.empty());
 }
@@ -164,10 +162,9 @@ TEST_F(DataFileTest, LoadsAFileOfSeveralBlocksWhole) {
         size += all.back().size() + 2;
     }
     WriteBytes(path_, WithCrLf(all));
-    PackedLines keyLines;
-    LoadKeyLines(path_, kA, keyLines);
-    EXPECT_EQ(Copied(keyLines), keyed);
     LineList lines;
+    LoadKeyLines(path_, kA, lines);
+    EXPECT_EQ(lines, keyed);
     LoadAllLines(path_, lines);
     EXPECT_EQ(lines, all);
 }
@@ -215,17 +212,16 @@ TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.operation == Operation::kLoad ? ", load" : ", save"));
         LineList lines{"left from before"};
-        PackedLines keyLines{"left from before"};
         const Failure failure = FailureOf([&] {
             if (c.operation == Operation::kLoad) {
-                LoadKeyLines(c.path, "0", keyLines);
+                LoadKeyLines(c.path, "0", lines);
             } else {
                 SaveAllLines(c.path, lines);
             }
         });
         EXPECT_EQ(failure.message, c.message);
         EXPECT_EQ(failure.error, c.error);
-        EXPECT_EQ(c.operation == Operation::kLoad ? Copied(keyLines) : lines,
+        EXPECT_EQ(lines,
                   c.operation == Operation::kLoad ? LineList{} : LineList{"left from before"});
         EXPECT_EQ(FolderEntries(dir_.path()), before);
     }

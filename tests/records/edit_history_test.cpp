@@ -12,8 +12,8 @@ namespace {
 
 std::string Bytes(const LineList& lines) {
     std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
+    for (const std::string_view line : lines) {
+        bytes.append(line).append("\r\n");
     }
     return bytes;
 }
@@ -31,8 +31,8 @@ EditStep Change(const std::string& file, Kind kind, std::size_t index, const std
             step = AddedStep(lines, index);
             break;
         case Kind::kEdit:
-            step = ReplacedStep(index, lines[index], line);
-            lines[index] = line;
+            step = ReplacedStep(index, std::string(lines[index]), line);
+            lines.replace(index, line);
             break;
         case Kind::kDelete:
             step = RemovedStep(lines, index);

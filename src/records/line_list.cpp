@@ -1,4 +1,4 @@
-#include "records/packed_lines.h"
+#include "records/line_list.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,13 +12,33 @@ constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 
 }  // namespace
 
-PackedLines::PackedLines(std::initializer_list<std::string_view> lines) {
+LineList::LineList(std::initializer_list<std::string_view> lines) {
     for (const std::string_view line : lines) {
-        emplace_back(line);
+        push_back(line);
     }
 }
 
-void PackedLines::emplace_back(std::string_view line) {
+LineList::LineList(std::size_t count, std::string_view line) {
+    for (std::size_t i = 0; i < count; ++i) {
+        push_back(line);
+    }
+}
+
+LineList::LineList(const LineList& other) {
+    for (const std::string_view line : other) {
+        push_back(line);
+    }
+}
+
+LineList& LineList::operator=(const LineList& other) {
+    if (this != &other) {
+        LineList copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+std::string_view LineList::Store(std::string_view line) {
     while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < line.size()) {
         if (chunk_ < chunks_.size() && used_ > 0) {
             ++chunk_;
@@ -37,10 +57,24 @@ void PackedLines::emplace_back(std::string_view line) {
         std::memcpy(place, line.data(), line.size());
     }
     used_ += line.size();
-    lines_.emplace_back(place, line.size());
+    return {place, line.size()};
 }
 
-void PackedLines::clear() {
+void LineList::push_back(std::string_view line) { lines_.push_back(Store(line)); }
+
+void LineList::insert(const_iterator position, std::string_view line) {
+    const auto index = position - lines_.begin();
+    const std::string_view stored = Store(line);
+    lines_.insert(lines_.begin() + index, stored);
+}
+
+void LineList::erase(const_iterator position) { lines_.erase(position); }
+
+void LineList::replace(std::size_t index, std::string_view line) {
+    lines_.at(index) = Store(line);
+}
+
+void LineList::clear() {
     lines_.clear();
     chunk_ = 0;
     used_ = 0;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kanadex {
+
+// Lines of bytes, as a data file's lines are read, changed and written. Their bytes are kept end
+// to end in a few large chunks instead of one allocation each: a page of 20,000 lines or a file
+// of 100,000 is read, changed and dropped without an allocation and a free per line, and clear()
+// keeps the chunks for the next read. A line is seen through a view, valid until clear() or the
+// list's end; a move keeps it valid, since the chunks themselves never move.
+class LineList {
+public:
+    using const_iterator = std::vector<std::string_view>::const_iterator;
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+
+    LineList() = default;
+    LineList(std::initializer_list<std::string_view> lines);
+    LineList(std::size_t count, std::string_view line);
+    LineList(const LineList& other);
+    LineList& operator=(const LineList& other);
+    LineList(LineList&&) noexcept = default;
+    LineList& operator=(LineList&&) noexcept = default;
+
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    std::string_view operator[](std::size_t index) const { return lines_[index]; }
+    // Throws std::out_of_range past the last line.
+    std::string_view at(std::size_t index) const { return lines_.at(index); }
+    std::string_view front() const { return lines_.front(); }
+    std::string_view back() const { return lines_.back(); }
+    const_iterator begin() const { return lines_.begin(); }
+    const_iterator end() const { return lines_.end(); }
+
+    void push_back(std::string_view line);
+    void insert(const_iterator position, std::string_view line);
+    void erase(const_iterator position);
+    void replace(std::size_t index, std::string_view line);
+    void clear();
+
+    friend bool operator==(const LineList& a, const LineList& b) { return a.lines_ == b.lines_; }
+
+private:
+    // A copy of line's bytes in the chunks.
+    std::string_view Store(std::string_view line);
+
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+
+    std::vector<std::string_view> lines_;
+    std::vector<Chunk> chunks_;
+    std::size_t chunk_ = 0;  // the chunk being filled
+    std::size_t used_ = 0;   // bytes of it in use
+};
+
+}  // namespace kanadex
