@@ -151,6 +151,20 @@ private:
     UCharIterator iterator_{};
 };
 
+// The iterators read the texts of the bytes a and b.
+int Compare(UCharIterator* textA, UCharIterator* textB, std::string_view a, std::string_view b) {
+    UErrorCode error = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollIter(UserCollator(), textA, textB, &error);
+    if (U_FAILURE(error)) {
+        throw std::runtime_error(std::string("cannot compare texts: ") + u_errorName(error));
+    }
+    if (result != UCOL_EQUAL) {
+        return result;
+    }
+    // Texts the collation cannot tell apart still differ in their bytes.
+    return a < b ? -1 : 1;
+}
+
 }  // namespace
 
 int AnsiCompareStr(std::string_view a, std::string_view b) {
@@ -161,17 +175,20 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
     thread_local std::u16string bufferB;
     LazyText textA(a, bufferA);
     LazyText textB(b, bufferB);
-    UErrorCode error = U_ZERO_ERROR;
-    const UCollationResult result =
-        ucol_strcollIter(UserCollator(), textA.iterator(), textB.iterator(), &error);
-    if (U_FAILURE(error)) {
-        throw std::runtime_error(std::string("cannot compare texts: ") + u_errorName(error));
+    return Compare(textA.iterator(), textB.iterator(), a, b);
+}
+
+CollationPivot::CollationPivot(std::string_view text) : bytes_(text), text_(Cp932ToUtf16(text)) {}
+
+int CollationPivot::Compare(std::string_view other) {
+    if (other == bytes_) {
+        return 0;
     }
-    if (result != UCOL_EQUAL) {
-        return result;
-    }
-    // Texts the collation cannot tell apart still differ in their bytes.
-    return a < b ? -1 : 1;
+    LazyText otherText(other, otherText_);
+    UCharIterator text;
+    uiter_setString(&text, reinterpret_cast<const UChar*>(text_.data()),
+                    static_cast<int32_t>(text_.size()));
+    return kanadex::Compare(otherText.iterator(), &text, other, bytes_);
 }
 
 }  // namespace kanadex
