@@ -82,28 +82,31 @@ bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 // anything else in it, a bad byte or a first byte without its second, goes to ICU whole.
 class DecodedCodes {
 public:
-    // Appends the run to text, or leaves text as it was when ICU must decode the run whole.
-    bool Decode(std::string_view run, std::u16string& text) {
+    // Appends the run of bytes from 0x80 up that starts at from to text and returns where the run
+    // ends; or nothing, with text as it was, when ICU must decode the run whole.
+    std::optional<std::size_t> Decode(std::string_view bytes, std::size_t from,
+                                      std::u16string& text) {
         const std::size_t start = text.size();
-        for (std::size_t i = 0; i < run.size();) {
-            const bool pair = IsCp932LeadByte(run[i]);
-            if (pair && (i + 1 == run.size() || !IsTrailByte(run[i + 1]))) {
+        std::size_t i = from;
+        while (i < bytes.size() && !IsAscii(bytes[i])) {
+            const bool pair = IsCp932LeadByte(bytes[i]);
+            if (pair && (i + 1 == bytes.size() || !IsTrailByte(bytes[i + 1]))) {
                 text.resize(start);
-                return false;
+                return std::nullopt;
             }
-            const std::string_view code = run.substr(i, pair ? 2 : 1);
+            const std::string_view code = bytes.substr(i, pair ? 2 : 1);
             char16_t& unit = units_[IndexOf(code)];
             if (unit == kNotAsked) {
                 unit = Ask(code);
             }
             if (unit == kDecodedInRun) {
                 text.resize(start);
-                return false;
+                return std::nullopt;
             }
             text.push_back(unit);
             i += code.size();
         }
-        return true;
+        return i;
     }
 
 private:
@@ -135,13 +138,20 @@ private:
     std::vector<char16_t> units_ = std::vector<char16_t>(kCodes, kNotAsked);
 };
 
-// A run of bytes from 0x80 up, with the second bytes of its double-byte characters, which may lie
-// below 0x80.
-void DecodeRun(std::string_view run, std::u16string& text) {
+// Appends the run of bytes from 0x80 up that starts at from, with the second bytes of its
+// double-byte characters, which may lie below 0x80; returns where the run ends.
+std::size_t DecodeRun(std::string_view bytes, std::size_t from, std::u16string& text) {
     thread_local DecodedCodes codes;
-    if (codes.Decode(run, text)) {
-        return;
+    if (const std::optional<std::size_t> end = codes.Decode(bytes, from, text)) {
+        return *end;
     }
+    std::size_t end = from;
+    while (end < bytes.size() && !IsAscii(bytes[end])) {
+        const bool pair =
+            IsCp932LeadByte(bytes[end]) && end + 1 < bytes.size() && IsTrailByte(bytes[end + 1]);
+        end += pair ? 2 : 1;
+    }
+    const std::string_view run = bytes.substr(from, end - from);
     const std::size_t start = text.size();
     // One CP932 byte never gives more than one UTF-16 unit.
     text.resize(start + run.size());
@@ -151,6 +161,7 @@ void DecodeRun(std::string_view run, std::u16string& text) {
                       run.data(), static_cast<int32_t>(run.size()), &error);
     ThrowOnFailure(error);
     text.resize(start + static_cast<std::size_t>(length));
+    return end;
 }
 
 void EncodeRun(std::u16string_view run, Cp932Encoding& result) {
@@ -241,13 +252,7 @@ std::size_t Cp932ToUtf16Part(std::string_view bytes, std::size_t from, std::size
             ++i;
             continue;
         }
-        const std::size_t start = i;
-        while (i < bytes.size() && !IsAscii(bytes[i])) {
-            const bool pair =
-                IsCp932LeadByte(bytes[i]) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1]);
-            i += pair ? 2 : 1;
-        }
-        DecodeRun(bytes.substr(start, i - start), text);
+        i = DecodeRun(bytes, i, text);
     }
     return i;
 }
