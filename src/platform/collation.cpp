@@ -69,9 +69,10 @@ private:
     // Whether the text has at least the given number of UTF-16 units.
     bool DecodeTo(std::size_t units) {
         while (text_.size() < units && decoded_ < bytes_.size()) {
-            // Parts that double in size keep a whole decoding linear.
+            // Most comparisons end within the first character or two, so the first part is as
+            // short as a part can be; parts that then double in size keep a whole decoding linear.
             decoded_ =
-                Cp932ToUtf16Part(bytes_, decoded_, std::max<std::size_t>(16, decoded_), text_);
+                Cp932ToUtf16Part(bytes_, decoded_, std::max<std::size_t>(1, decoded_), text_);
         }
         return text_.size() >= units;
     }
