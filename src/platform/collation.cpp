@@ -42,8 +42,8 @@ UCollator* UserCollator() {
 class LazyText {
 public:
     // The buffer is reused from one comparison to the next.
-    LazyText(std::string_view bytes, std::u16string& buffer) : bytes_(bytes), text_(buffer) {
-        text_.clear();
+    LazyText(std::string_view bytes, std::u16string& buffer) : text_(buffer) {
+        Reset(bytes);
         iterator_.context = this;
         iterator_.length = -1;
         iterator_.getIndex = GetIndex;
@@ -60,6 +60,14 @@ public:
     LazyText& operator=(const LazyText&) = delete;
 
     UCharIterator* iterator() { return &iterator_; }
+
+    // Starts reading other bytes.
+    void Reset(std::string_view bytes) {
+        bytes_ = bytes;
+        text_.clear();
+        decoded_ = 0;
+        index_ = 0;
+    }
 
 private:
     static LazyText& Of(UCharIterator* iterator) {
@@ -179,17 +187,32 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
     return Compare(textA.iterator(), textB.iterator(), a, b);
 }
 
-CollationPivot::CollationPivot(std::string_view text) : bytes_(text), text_(Cp932ToUtf16(text)) {}
+// The pivot's text is read by an iterator copied afresh from one set up once.
+struct CollationPivot::Texts {
+    explicit Texts(std::string_view bytes)
+        : pivotBytes(bytes), pivotText(Cp932ToUtf16(bytes)), other({}, otherText) {
+        uiter_setString(&pivot, reinterpret_cast<const UChar*>(pivotText.data()),
+                        static_cast<int32_t>(pivotText.size()));
+    }
+
+    const std::string pivotBytes;
+    const std::u16string pivotText;
+    UCharIterator pivot{};
+    std::u16string otherText;
+    LazyText other;
+};
+
+CollationPivot::CollationPivot(std::string_view text) : texts_(std::make_unique<Texts>(text)) {}
+
+CollationPivot::~CollationPivot() = default;
 
 int CollationPivot::Compare(std::string_view other) {
-    if (other == bytes_) {
+    if (other == texts_->pivotBytes) {
         return 0;
     }
-    LazyText otherText(other, otherText_);
-    UCharIterator text;
-    uiter_setString(&text, reinterpret_cast<const UChar*>(text_.data()),
-                    static_cast<int32_t>(text_.size()));
-    return kanadex::Compare(otherText.iterator(), &text, other, bytes_);
+    texts_->other.Reset(other);
+    UCharIterator pivot = texts_->pivot;
+    return kanadex::Compare(texts_->other.iterator(), &pivot, other, texts_->pivotBytes);
 }
 
 }  // namespace kanadex

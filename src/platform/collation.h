@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace kanadex {
@@ -16,14 +16,16 @@ int AnsiCompareStr(std::string_view a, std::string_view b);
 class CollationPivot {
 public:
     explicit CollationPivot(std::string_view text);
+    ~CollationPivot();
+    CollationPivot(const CollationPivot&) = delete;
+    CollationPivot& operator=(const CollationPivot&) = delete;
 
     // What AnsiCompareStr(other, text) gives.
     int Compare(std::string_view other);
 
 private:
-    std::string bytes_;
-    std::u16string text_;
-    std::u16string otherText_;
+    struct Texts;
+    std::unique_ptr<Texts> texts_;
 };
 
 }  // namespace kanadex
