@@ -3,10 +3,12 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -73,9 +75,83 @@ bool IsTrailByte(char byte) {
 
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
-// A run of bytes from 0x80 up, with the second bytes of its double-byte characters, which may lie
-// below 0x80.
-void DecodeRun(std::string_view run, std::u16string& text) {
+// ICU's answer for each code of a single or a double byte, asked once per thread: names are short
+// runs of such codes, and each call into the converter costs more than the few codes it decodes.
+// Only an answer of one UTF-16 unit other than U+FFFD is used. The converter starts afresh after
+// each whole valid code, so a run of such codes decodes as each code does alone; a run with
+// anything else in it, a bad byte or a first byte without its second, goes to ICU whole.
+class DecodedCodes {
+public:
+    // Appends the run of bytes from 0x80 up that starts at from to text and returns where the run
+    // ends; or nothing, with text as it was, when ICU must decode the run whole.
+    std::optional<std::size_t> Decode(std::string_view bytes, std::size_t from,
+                                      std::u16string& text) {
+        const std::size_t start = text.size();
+        std::size_t i = from;
+        while (i < bytes.size() && !IsAscii(bytes[i])) {
+            const bool pair = IsCp932LeadByte(bytes[i]);
+            if (pair && (i + 1 == bytes.size() || !IsTrailByte(bytes[i + 1]))) {
+                text.resize(start);
+                return std::nullopt;
+            }
+            const std::string_view code = bytes.substr(i, pair ? 2 : 1);
+            char16_t& unit = units_[IndexOf(code)];
+            if (unit == kNotAsked) {
+                unit = Ask(code);
+            }
+            if (unit == kDecodedInRun) {
+                text.resize(start);
+                return std::nullopt;
+            }
+            text.push_back(unit);
+            i += code.size();
+        }
+        return i;
+    }
+
+private:
+    static constexpr char16_t kNotAsked = 0;
+    // The answer ICU gives for bad bytes, so no valid code has it.
+    static constexpr char16_t kDecodedInRun = 0xFFFD;
+    // Single bytes, then 256 for each of the 60 first bytes.
+    static constexpr std::size_t kCodes = 256 + 60 * 256;
+
+    static std::size_t IndexOf(std::string_view code) {
+        const auto first = static_cast<unsigned char>(code[0]);
+        if (code.size() == 1) {
+            return first;
+        }
+        const std::size_t row = first <= 0x9F ? first - 0x81 : first - 0xE0 + (0x9F - 0x81 + 1);
+        return 256 + row * 256 + static_cast<unsigned char>(code[1]);
+    }
+
+    static char16_t Ask(std::string_view code) {
+        UChar units[2];
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t length = ucnv_toUChars(Cp932Converter(), units, 2, code.data(),
+                                             static_cast<int32_t>(code.size()), &error);
+        ThrowOnFailure(error);
+        const bool one = length == 1 && units[0] != kNotAsked && !U16_IS_SURROGATE(units[0]);
+        return one ? units[0] : kDecodedInRun;
+    }
+
+    std::vector<char16_t> units_ = std::vector<char16_t>(kCodes, kNotAsked);
+};
+
+// Appends the run of bytes from 0x80 up that starts at from, with the second bytes of its
+// double-byte characters, which may lie below 0x80; returns where the run ends.
+std::size_t DecodeRun(std::string_view bytes, std::size_t from, std::u16string& text) {
+    thread_local DecodedCodes codes;
+    if (const std::optional<std::size_t> end = codes.Decode(bytes, from, text)) {
+        return *end;
+    }
+    std::size_t end = from;
+    while (end < bytes.size() && !IsAscii(bytes[end])) {
+        const bool pair =
+            IsCp932LeadByte(bytes[end]) && end + 1 < bytes.size() && IsTrailByte(bytes[end + 1]);
+        end += pair ? 2 : 1;
+    }
+    const std::string_view run = bytes.substr(from, end - from);
     const std::size_t start = text.size();
     // One CP932 byte never gives more than one UTF-16 unit.
     text.resize(start + run.size());
@@ -85,6 +161,7 @@ void DecodeRun(std::string_view run, std::u16string& text) {
                       run.data(), static_cast<int32_t>(run.size()), &error);
     ThrowOnFailure(error);
     text.resize(start + static_cast<std::size_t>(length));
+    return end;
 }
 
 void EncodeRun(std::u16string_view run, Cp932Encoding& result) {
@@ -175,13 +252,7 @@ std::size_t Cp932ToUtf16Part(std::string_view bytes, std::size_t from, std::size
             ++i;
             continue;
         }
-        const std::size_t start = i;
-        while (i < bytes.size() && !IsAscii(bytes[i])) {
-            const bool pair =
-                IsCp932LeadByte(bytes[i]) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1]);
-            i += pair ? 2 : 1;
-        }
-        DecodeRun(bytes.substr(start, i - start), text);
+        i = DecodeRun(bytes, i, text);
     }
     return i;
 }

@@ -42,8 +42,8 @@ UCollator* UserCollator() {
 class LazyText {
 public:
     // The buffer is reused from one comparison to the next.
-    LazyText(std::string_view bytes, std::u16string& buffer) : bytes_(bytes), text_(buffer) {
-        text_.clear();
+    LazyText(std::string_view bytes, std::u16string& buffer) : text_(buffer) {
+        Reset(bytes);
         iterator_.context = this;
         iterator_.length = -1;
         iterator_.getIndex = GetIndex;
@@ -61,6 +61,14 @@ public:
 
     UCharIterator* iterator() { return &iterator_; }
 
+    // Starts reading other bytes.
+    void Reset(std::string_view bytes) {
+        bytes_ = bytes;
+        text_.clear();
+        decoded_ = 0;
+        index_ = 0;
+    }
+
 private:
     static LazyText& Of(UCharIterator* iterator) {
         return *static_cast<LazyText*>(const_cast<void*>(iterator->context));
@@ -69,9 +77,10 @@ private:
     // Whether the text has at least the given number of UTF-16 units.
     bool DecodeTo(std::size_t units) {
         while (text_.size() < units && decoded_ < bytes_.size()) {
-            // Parts that double in size keep a whole decoding linear.
+            // Most comparisons end within the first character or two, so the first part is as
+            // short as a part can be; parts that then double in size keep a whole decoding linear.
             decoded_ =
-                Cp932ToUtf16Part(bytes_, decoded_, std::max<std::size_t>(16, decoded_), text_);
+                Cp932ToUtf16Part(bytes_, decoded_, std::max<std::size_t>(1, decoded_), text_);
         }
         return text_.size() >= units;
     }
@@ -151,6 +160,20 @@ private:
     UCharIterator iterator_{};
 };
 
+// The iterators read the texts of the bytes a and b.
+int Compare(UCharIterator* textA, UCharIterator* textB, std::string_view a, std::string_view b) {
+    UErrorCode error = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollIter(UserCollator(), textA, textB, &error);
+    if (U_FAILURE(error)) {
+        throw std::runtime_error(std::string("cannot compare texts: ") + u_errorName(error));
+    }
+    if (result != UCOL_EQUAL) {
+        return result;
+    }
+    // Texts the collation cannot tell apart still differ in their bytes.
+    return a < b ? -1 : 1;
+}
+
 }  // namespace
 
 int AnsiCompareStr(std::string_view a, std::string_view b) {
@@ -161,17 +184,35 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
     thread_local std::u16string bufferB;
     LazyText textA(a, bufferA);
     LazyText textB(b, bufferB);
-    UErrorCode error = U_ZERO_ERROR;
-    const UCollationResult result =
-        ucol_strcollIter(UserCollator(), textA.iterator(), textB.iterator(), &error);
-    if (U_FAILURE(error)) {
-        throw std::runtime_error(std::string("cannot compare texts: ") + u_errorName(error));
+    return Compare(textA.iterator(), textB.iterator(), a, b);
+}
+
+// The pivot's text is read by an iterator copied afresh from one set up once.
+struct CollationPivot::Texts {
+    explicit Texts(std::string_view bytes)
+        : pivotBytes(bytes), pivotText(Cp932ToUtf16(bytes)), other({}, otherText) {
+        uiter_setString(&pivot, reinterpret_cast<const UChar*>(pivotText.data()),
+                        static_cast<int32_t>(pivotText.size()));
     }
-    if (result != UCOL_EQUAL) {
-        return result;
+
+    const std::string pivotBytes;
+    const std::u16string pivotText;
+    UCharIterator pivot{};
+    std::u16string otherText;
+    LazyText other;
+};
+
+CollationPivot::CollationPivot(std::string_view text) : texts_(std::make_unique<Texts>(text)) {}
+
+CollationPivot::~CollationPivot() = default;
+
+int CollationPivot::Compare(std::string_view other) {
+    if (other == texts_->pivotBytes) {
+        return 0;
     }
-    // Texts the collation cannot tell apart still differ in their bytes.
-    return a < b ? -1 : 1;
+    texts_->other.Reset(other);
+    UCharIterator pivot = texts_->pivot;
+    return kanadex::Compare(texts_->other.iterator(), &pivot, other, texts_->pivotBytes);
 }
 
 }  // namespace kanadex

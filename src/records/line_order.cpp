@@ -5,12 +5,15 @@
 namespace kanadex {
 
 std::size_t InsertPosition(const LineList& lines, std::string_view newLine) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (AnsiCompareStr(lines[i], newLine) > 0) {
-            return i;
+    CollationPivot pivot(newLine);
+    std::size_t at = 0;
+    for (const std::string_view line : lines) {
+        if (pivot.Compare(line) > 0) {
+            break;
         }
+        ++at;
     }
-    return lines.size();
+    return at;
 }
 
 }  // namespace kanadex

@@ -79,6 +79,15 @@ TEST(CodePageTest, InvalidBytesDecodeToReplacementCharacter) {
          "a\ufffd"
          "b"},  // undefined single bytes
         {"\xa0\xfd\xfe\xff", "\ufffd\ufffd\ufffd\ufffd"},
+        // Among valid characters in one run: each bad sequence gives one U+FFFD and the
+        // characters around it decode as they do alone.
+        {"\x88\x9f\x80\xb1\x88\x9f", "亜\ufffdｱ亜"},
+        {"\x88\x9f\x85\x40\x88\x9f", "亜\ufffd亜"},  // an unassigned code takes both its bytes
+        {"\x88\x9f\x82\x5c\x88\x9f", "亜\ufffd亜"},  // even with a second byte of 0x5C
+        {"\x88\x9f\x82\xfd\x88\x9f", "亜\ufffd\ufffd亜"},
+        {"\x88\x9f\x82\x7f", "亜\ufffd\x7f"},
+        {"\xb1\xa0\xb1\x88\x9f\x82", "ｱ\ufffdｱ亜\ufffd"},
+        {"\x82\x82\xa0", "ｂ\ufffd"},  // a first byte pairs with the byte after it
     };
     for (const CharacterPair& c : kCases) {
         SCOPED_TRACE(c.utf8);
@@ -131,27 +140,48 @@ private:
     iconv_t cd_;
 };
 
+// Each code alone, then each first byte's codes side by side in one run, as names hold them:
+// once with the codes the table refuses among them and once with the valid codes only.
 TEST(CodePageTest, EveryByteAndPairDecodesAsMicrosoftsTable) {
     const ReferenceTable reference;
     ASSERT_TRUE(reference.available()) << "glibc has no CP932 table";
+    // What the bytes decode to alone, U+FFFD where the table refuses them.
     const auto check = [&](const std::string& bytes) {
         const std::u16string decoded = Cp932ToUtf16(bytes);
         if (const auto expected = reference.Decode(bytes)) {
             EXPECT_EQ(decoded, *expected) << testing::PrintToString(bytes);
-        } else {
-            ASSERT_FALSE(decoded.empty());
-            EXPECT_EQ(decoded.front(), u'\ufffd') << testing::PrintToString(bytes);
+            return *expected;
         }
+        EXPECT_EQ(decoded.substr(0, 1), u"\ufffd") << testing::PrintToString(bytes);
+        return std::u16string(u"\ufffd");
     };
     for (int b = 0; b < 0x100; ++b) {
         check(std::string(1, static_cast<char>(b)));
     }
     for (int lead = 0x81; lead <= 0xfc; ++lead) {
+        if (!IsCp932LeadByte(static_cast<char>(lead))) {
+            continue;
+        }
+        std::string row;
+        std::u16string rowExpected;
+        std::string validRow;
+        std::u16string validRowExpected;
         for (int trail = 0x40; trail <= 0xfc; ++trail) {
-            if (IsCp932LeadByte(static_cast<char>(lead))) {
-                check({static_cast<char>(lead), static_cast<char>(trail)});
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::u16string alone = check(pair);
+            // 0x7F is no second byte: it would end the run.
+            if (trail == 0x7f) {
+                continue;
+            }
+            row += pair;
+            rowExpected += alone;
+            if (alone != u"\ufffd") {
+                validRow += pair;
+                validRowExpected += alone;
             }
         }
+        EXPECT_EQ(Cp932ToUtf16(row), rowExpected) << lead;
+        EXPECT_EQ(Cp932ToUtf16(validRow), validRowExpected) << lead;
     }
 }
 

@@ -1,10 +1,13 @@
 #include "platform/collation.h"
 
+#include "support/tricky_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <unicode/uloc.h>
 
 #include <string>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -89,6 +92,19 @@ TEST_F(CollationTest, OrdersByTheWholeText) {
         const std::string after = c.afterHead + common + c.afterTail;
         EXPECT_LT(AnsiCompareStr(before, after), 0);
         EXPECT_GT(AnsiCompareStr(after, before), 0);
+    }
+}
+
+// One pivot serves many comparisons in a row, whatever the one before it read.
+TEST_F(CollationTest, PivotComparesAsAnsiCompareStr) {
+    const std::vector<std::string> texts = test::TrickyLines();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        CollationPivot pivot(text);
+        for (const std::string& other : texts) {
+            EXPECT_EQ(pivot.Compare(other), AnsiCompareStr(other, text))
+                << testing::PrintToString(other);
+        }
     }
 }
 

@@ -1,8 +1,15 @@
 #include "records/line_order.h"
 
+#include "platform/collation.h"
+#include "support/tricky_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <unicode/uloc.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace kanadex {
 namespace {
@@ -39,6 +46,33 @@ TEST_F(LineOrderTest, NewLineGoesBeforeTheFirstLineThatSortsAfterIt) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(InsertPosition(c.lines, c.newLine), c.position);
+    }
+}
+
+std::size_t PairwiseWalk(const LineList& lines, std::string_view newLine) {
+    const auto after = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return AnsiCompareStr(line, newLine) > 0;
+    });
+    return static_cast<std::size_t>(after - lines.begin());
+}
+
+// Every comparison of the walk, each alone and many in a row, in and out of order, agrees with
+// AnsiCompareStr.
+TEST_F(LineOrderTest, WalkAgreesWithComparingEachPair) {
+    const LineList lines = test::TrickyLines();
+    LineList sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return AnsiCompareStr(a, b) < 0;
+    });
+    for (const std::string& newLine : lines) {
+        SCOPED_TRACE(testing::PrintToString(newLine));
+        EXPECT_EQ(InsertPosition(lines, newLine), PairwiseWalk(lines, newLine));
+        EXPECT_EQ(InsertPosition(sorted, newLine), PairwiseWalk(sorted, newLine));
+        for (const std::string& line : lines) {
+            const LineList one = {line};
+            EXPECT_EQ(InsertPosition(one, newLine), PairwiseWalk(one, newLine))
+                << testing::PrintToString(line);
+        }
     }
 }
 
