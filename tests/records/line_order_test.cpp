@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(LineOrderTest, NewLineGoesBeforeTheFirstLineThatSortsAfterIt) {
 }
 
 std::size_t PairwiseWalk(const LineList& lines, std::string_view newLine) {
-    const auto after = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    const auto after = std::find_if(lines.begin(), lines.end(), [&](std::string_view line) {
         return AnsiCompareStr(line, newLine) > 0;
     });
     return static_cast<std::size_t>(after - lines.begin());
@@ -59,16 +60,22 @@ std::size_t PairwiseWalk(const LineList& lines, std::string_view newLine) {
 // Every comparison of the walk, each alone and many in a row, in and out of order, agrees with
 // AnsiCompareStr.
 TEST_F(LineOrderTest, WalkAgreesWithComparingEachPair) {
-    const LineList lines = test::TrickyLines();
-    LineList sorted = lines;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    const std::vector<std::string> tricky = test::TrickyLines();
+    std::vector<std::string> inOrder = tricky;
+    std::stable_sort(inOrder.begin(), inOrder.end(), [](const std::string& a, const std::string& b) {
         return AnsiCompareStr(a, b) < 0;
     });
-    for (const std::string& newLine : lines) {
+    LineList lines;
+    LineList sorted;
+    for (std::size_t i = 0; i < tricky.size(); ++i) {
+        lines.push_back(tricky[i]);
+        sorted.push_back(inOrder[i]);
+    }
+    for (const std::string_view newLine : lines) {
         SCOPED_TRACE(testing::PrintToString(newLine));
         EXPECT_EQ(InsertPosition(lines, newLine), PairwiseWalk(lines, newLine));
         EXPECT_EQ(InsertPosition(sorted, newLine), PairwiseWalk(sorted, newLine));
-        for (const std::string& line : lines) {
+        for (const std::string_view line : lines) {
             const LineList one = {line};
             EXPECT_EQ(InsertPosition(one, newLine), PairwiseWalk(one, newLine))
                 << testing::PrintToString(line);
