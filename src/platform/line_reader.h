@@ -16,11 +16,10 @@ namespace kanadex {
 // std::system_error carrying errno.
 class LineReader {
 public:
-    // Below glibc's threshold for mapping an allocation of its own, so that the block comes from
-    // the heap, whose pages the process has mostly touched already, and stays in the processor's
-    // cache between the read and the scan. A larger block is mapped and faulted in afresh for
-    // each file read: at start-up those page faults cost more than the reading itself.
-    static constexpr std::size_t kDefaultBlockSize = std::size_t{64} << 10;
+    // Small enough to stay in the processor's cache between the read and the scan, and to cost a
+    // new process few page faults (the allocator keeps it on the heap, see memory_reuse.h); large
+    // enough that a big file takes few reads. 1 MiB blocks read more slowly, 64 KiB ones too.
+    static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
 
     explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();
