@@ -90,6 +90,7 @@ void Type(QWidget* widget, const QString& letter) {
 
 TEST(NameList, TypedLettersSelectTheNextNameThatStartsWithThem) {
     ListWindow window({"Abe", "Baba", "Bond", test::Cp932("山田"), "babel", test::Cp932("やまだ")});
+    const int interval = QApplication::keyboardInputInterval();
     struct Case {
         QString typed;
         bool quickly;  // each letter after the first within the keyboard's input interval
@@ -108,6 +109,7 @@ TEST(NameList, TypedLettersSelectTheNextNameThatStartsWithThem) {
         }
         EXPECT_EQ(window.list.currentRow(), c.to);
     }
+    QApplication::setKeyboardInputInterval(interval);
 }
 
 TEST(NameList, DraggingMovesTheSelectionAndScrollsPastTheBottom) {
