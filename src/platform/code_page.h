@@ -10,6 +10,8 @@ namespace kanadex {
 // codes share one Unicode character, so stored bytes are never recomputed from shown text.
 
 bool IsCp932LeadByte(char byte);
+// Whether byte may follow a first byte as the second byte of a code.
+bool IsCp932TrailByte(char byte);
 
 // Invalid bytes come out as U+FFFD.
 std::u16string Cp932ToUtf16(std::string_view bytes);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "records/data_file.h"
+#include "records/search_fold.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,13 +16,13 @@ namespace kanadex {
 enum class SearchField : std::uint8_t { kName, kDetail1, kDetail2, kDetail3, kDetail4, kMemo };
 
 struct SearchHit {
-    std::size_t record;  // index of the searched record, in file order
+    std::uint32_t record;  // index of the searched record, in file order
     SearchField field;   // the first field that holds the query
 };
 
 // The records of a data file, folded once, searched in memory as often as the query changes.
-// Records and query are compared folded: full and half width, letter case, and katakana and
-// hiragana tell no texts apart (NFKC with case folding, then katakana as hiragana).
+// Records and query are compared folded (FoldedText): full and half width, letter case, and
+// katakana and hiragana tell no texts apart.
 class RecordSearch {
 public:
     // lines: every line of the file in file order. Only lines filed under one of pageKeys are
@@ -49,15 +51,17 @@ private:
     struct FoldedRecords {
         std::string text;
         std::vector<std::size_t> starts;
+        // How often each byte occurs in a sample of the text: a search looks for the query's
+        // rarest byte first.
+        std::array<std::uint32_t, 256> byteCounts{};
     };
 
     static std::vector<SearchHit> FindIn(const FoldedRecords& folded, std::string_view query);
 
     LineList lines_;
     std::vector<Record> records_;
-    FoldedRecords plain_;
-    FoldedRecords
-        digits_;  // only the digits; any other run that is not a separator becomes one mark
+    FoldedRecords plain_;   // FoldedText::text of each record
+    FoldedRecords digits_;  // FoldedText::digits of each record
 };
 
 }  // namespace kanadex

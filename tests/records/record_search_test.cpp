@@ -91,6 +91,40 @@ TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
     }
 }
 
+// The long vowel mark is no vowel: it stays itself in katakana and hiragana alike, whatever
+// else the record holds, and still separates the digits of a phone number.
+TEST(RecordSearchTest, KeepsTheLongVowelMark) {
+    const RecordSearch search(Lines({
+                                  "か,コーヒー,,,,,",
+                                  "あ,めーる,,,,,",
+                                  "か,げーむ,,,,,",
+                                  "さ,げーむ会,カタカナ,,,,",
+                                  "た,ｺｰﾋｰ館,03ー1111ー2222,,,,ノート",
+                                  "か,こうひい,,,,,",
+                              }),
+                              kPageKeys);
+    using enum SearchField;
+    const struct {
+        const char16_t* query;
+        Found found;
+    } kCases[] = {
+        {u"こーひー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+        {u"ｺｰﾋｰ", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+        {u"コーヒー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+        {u"こうひい", {In("こうひい", kName)}},
+        {u"メール", {In("めーる", kName)}},
+        {u"ゲーム", {In("げーむ", kName), In("げーむ会", kName)}},
+        {u"げーむ", {In("げーむ", kName), In("げーむ会", kName)}},
+        {u"のーと", {In("ｺｰﾋｰ館", kMemo)}},
+        {u"0311112222", {In("ｺｰﾋｰ館", kDetail1)}},
+    };
+    for (const auto& c : kCases) {
+        std::string shown;
+        SCOPED_TRACE(icu::UnicodeString(c.query).toUTF8String(shown));
+        EXPECT_EQ(FindNames(search, c.query), c.found);
+    }
+}
+
 TEST(RecordSearchTest, KnowsEachRecordsRowOnItsPage) {
     const RecordSearch search(Lines({"か,K1", "0,header", "あ,A1", "か,K2", "zz,K3", "か,K3"}),
                               kPageKeys);
