@@ -23,11 +23,6 @@ constexpr char kLineBreak = '\n';
 
 bool IsStructure(char16_t c) { return c == kFieldEnd || c == kRecordEnd || c == kLineBreak; }
 
-void AppendMark(char mark, FoldedText& folded) {
-    folded.text += mark;
-    folded.digits += mark;
-}
-
 // The query as the search compares it, without blanks around it and without the structure
 // marks of the folded text.
 icu::UnicodeString FoldedQuery(std::u16string_view query) {
@@ -55,7 +50,7 @@ using KeyCounts = std::map<std::string, std::uint32_t, std::less<>>;
 
 // Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark. Field n is
 // the text up to the next comma, and past the last comma every field is the text after it.
-void AppendRecord(std::string_view line, FoldedText& folded) {
+void AppendRecord(std::string_view line, FoldWriter& folded) {
     const std::size_t firstComma = line.find(',');
     std::string_view rest = firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
     std::string_view field;
@@ -65,8 +60,8 @@ void AppendRecord(std::string_view line, FoldedText& folded) {
         if (n == 7) {
             break;
         }
-        AppendFolded(field, folded);
-        AppendMark(kFieldEnd, folded);
+        folded.Append(field);
+        folded.AppendMark(kFieldEnd);
         if (comma != std::string_view::npos) {
             rest.remove_prefix(comma + 1);
         }
@@ -74,11 +69,11 @@ void AppendRecord(std::string_view line, FoldedText& folded) {
     bool first = true;
     for (const std::string& memoLine : MemoLinesFromField(field)) {
         if (!std::exchange(first, false)) {
-            AppendMark(kLineBreak, folded);
+            folded.AppendMark(kLineBreak);
         }
-        AppendFolded(memoLine, folded);
+        folded.Append(memoLine);
     }
-    AppendMark(kRecordEnd, folded);
+    folded.AppendMark(kRecordEnd);
 }
 
 // A sample is enough to tell common bytes from rare ones.
@@ -100,16 +95,19 @@ RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageK
         keys.emplace(key, 0);
     }
     FoldedText folded;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const std::string_view line = lines_[i];
-        const auto key = keys.find(GetFieldView(line, 1));
-        if (key == keys.end()) {
-            continue;
+    {
+        FoldWriter writer(folded);
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::string_view line = lines_[i];
+            const auto key = keys.find(GetFieldView(line, 1));
+            if (key == keys.end()) {
+                continue;
+            }
+            records_.push_back({static_cast<std::uint32_t>(i), key->second++});
+            plain_.starts.push_back(writer.TextSize());
+            digits_.starts.push_back(writer.DigitsSize());
+            AppendRecord(line, writer);
         }
-        records_.push_back({static_cast<std::uint32_t>(i), key->second++});
-        plain_.starts.push_back(folded.text.size());
-        digits_.starts.push_back(folded.digits.size());
-        AppendRecord(line, folded);
     }
     plain_.text = std::move(folded.text);
     digits_.text = std::move(folded.digits);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -98,38 +99,49 @@ void AppendWhole(std::string_view cp932, FoldedText& folded) {
 // thread. Folding a text code by code gives what folding it whole gives, since every code of
 // CP932 folds to text that begins with a character that combines with nothing before it. The
 // half-width voiced marks ﾞ and ﾟ are the exception: they join the kana before them. Text that
-// holds them, a bad byte or a first byte without its second is folded whole.
+// holds them, a bad byte or a first byte without its second is folded whole, and so is a code
+// whose fold is too long for the table (none of CP932's is).
 class FoldedCodes {
 public:
-    // False, with folded as it was, when the bytes must be folded whole.
-    bool Append(std::string_view cp932, FoldedText& folded) {
-        const std::size_t textSize = folded.text.size();
-        const std::size_t digitsSize = folded.digits.size();
+    static constexpr std::size_t kTextRoom = 16;
+    static constexpr std::size_t kDigitsRoom = 8;
+
+    // Writes the fold of cp932 at text and its digits at digits, each with room for kTextRoom and
+    // kDigitsRoom bytes per byte of cp932 and one more code, and moves the ends on. False, with
+    // the ends where they were, when the bytes must be folded whole. Each code's fold is copied as
+    // a whole entry, a call to copy a few bytes costing more than the fold.
+    bool Append(std::string_view cp932, char* text, std::size_t& textEnd, char* digits,
+                std::size_t& digitsEnd) {
+        std::size_t textUsed = textEnd;
+        std::size_t digitsUsed = digitsEnd;
+        bool afterNotADigit = digitsUsed > 0 && digits[digitsUsed - 1] == kNotADigit;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
         for (std::size_t i = 0; i < cp932.size();) {
-            const bool pair = IsCp932LeadByte(cp932[i]);
-            if (pair && (i + 1 == cp932.size() || !IsCp932TrailByte(cp932[i + 1]))) {
-                folded.text.resize(textSize);
-                folded.digits.resize(digitsSize);
-                return false;
+            const bool pair = (bytes[i] >= 0x81 && bytes[i] <= 0x9F) || bytes[i] >= 0xE0;
+            std::size_t index = bytes[i];
+            if (pair) {
+                if (bytes[i] > 0xFC || i + 1 == cp932.size() ||
+                    !IsCp932TrailByte(static_cast<char>(bytes[i + 1]))) {
+                    return false;
+                }
+                index = IndexOfPair(bytes[i], bytes[i + 1]);
             }
-            const Code& code = CodeOf(cp932.substr(i, pair ? 2 : 1));
+            const Code& code = CodeOf(index, cp932.substr(i, pair ? 2 : 1));
             if (code.kind == Kind::kWhole) {
-                folded.text.resize(textSize);
-                folded.digits.resize(digitsSize);
                 return false;
             }
-            const char* bytes = pool_.data() + code.offset;
-            folded.text.append(bytes, code.textSize);
-            const char* digits = bytes + code.textSize;
-            std::size_t count = code.digitsSize;
-            if (count > 0 && *digits == kNotADigit && !folded.digits.empty() &&
-                folded.digits.back() == kNotADigit) {
-                ++digits;
-                --count;
+            std::memcpy(text + textUsed, code.text, kTextRoom);
+            textUsed += code.textSize;
+            const std::size_t skip = afterNotADigit && code.digits[0] == kNotADigit ? 1 : 0;
+            std::memcpy(digits + digitsUsed, code.digits + skip, kDigitsRoom - 1);
+            digitsUsed += code.digitsSize - skip;
+            if (code.digitsSize > 0) {
+                afterNotADigit = code.digits[code.digitsSize - 1] == kNotADigit;
             }
-            folded.digits.append(digits, count);
             i += pair ? 2 : 1;
         }
+        textEnd = textUsed;
+        digitsEnd = digitsUsed;
         return true;
     }
 
@@ -137,7 +149,8 @@ private:
     enum class Kind : std::uint8_t { kNotAsked, kByCode, kWhole };
 
     struct Code {
-        std::uint32_t offset = 0;  // of the folded text in pool_, its digits right after it
+        char text[kTextRoom];
+        char digits[kDigitsRoom];
         std::uint8_t textSize = 0;
         std::uint8_t digitsSize = 0;
         Kind kind = Kind::kNotAsked;
@@ -146,54 +159,91 @@ private:
     // Single bytes, then 256 for each of the 60 first bytes.
     static constexpr std::size_t kCodes = 256 + 60 * 256;
 
-    static std::size_t IndexOf(std::string_view code) {
-        const auto first = static_cast<unsigned char>(code[0]);
-        if (code.size() == 1) {
-            return first;
-        }
+    static std::size_t IndexOfPair(unsigned char first, unsigned char second) {
         const std::size_t row = first <= 0x9F ? first - 0x81 : first - 0xE0 + (0x9F - 0x81 + 1);
-        return 256 + row * 256 + static_cast<unsigned char>(code[1]);
+        return 256 + row * 256 + second;
     }
 
-    const Code& CodeOf(std::string_view bytes) {
-        Code& code = codes_[IndexOf(bytes)];
+    const Code& CodeOf(std::size_t index, std::string_view bytes) {
+        Code& code = codes_[index];
         if (code.kind == Kind::kNotAsked) {
             code = Ask(bytes);
         }
         return code;
     }
 
-    Code Ask(std::string_view bytes) {
+    static Code Ask(std::string_view bytes) {
+        Code code{};
+        code.kind = Kind::kWhole;
         if (Cp932ToUtf16(bytes).find(u'\ufffd') != std::u16string::npos) {
-            return {.kind = Kind::kWhole};
+            return code;
         }
         const icu::UnicodeString folded = FoldedBytes(bytes);
         if (!folded.isEmpty() && u_getCombiningClass(folded.char32At(0)) != 0) {
-            return {.kind = Kind::kWhole};
+            return code;
         }
-        Code code{.offset = static_cast<std::uint32_t>(pool_.size()), .kind = Kind::kByCode};
-        folded.toUTF8String(pool_);
-        code.textSize = static_cast<std::uint8_t>(pool_.size() - code.offset);
-        const std::size_t digits = pool_.size();
-        std::string projected;
-        AppendDigits(folded, projected);
-        pool_ += projected;
-        code.digitsSize = static_cast<std::uint8_t>(pool_.size() - digits);
+        std::string text;
+        folded.toUTF8String(text);
+        std::string digits;
+        AppendDigits(folded, digits);
+        // One byte of the digits' room stays free, as the copy takes one byte less than it.
+        if (text.size() > kTextRoom || digits.size() >= kDigitsRoom) {
+            return code;
+        }
+        std::memcpy(code.text, text.data(), text.size());
+        std::memcpy(code.digits, digits.data(), digits.size());
+        code.textSize = static_cast<std::uint8_t>(text.size());
+        code.digitsSize = static_cast<std::uint8_t>(digits.size());
+        code.kind = Kind::kByCode;
         return code;
     }
 
     std::vector<Code> codes_ = std::vector<Code>(kCodes);
-    std::string pool_;
 };
 
 }  // namespace
 
-void AppendFolded(std::string_view cp932, FoldedText& folded) {
-    thread_local FoldedCodes codes;
-    if (!codes.Append(cp932, folded)) {
-        AppendWhole(cp932, folded);
+FoldWriter::FoldWriter(FoldedText& folded)
+    : folded_(folded), textEnd_(folded.text.size()), digitsEnd_(folded.digits.size()) {}
+
+FoldWriter::~FoldWriter() {
+    folded_.text.resize(textEnd_);
+    folded_.digits.resize(digitsEnd_);
+}
+
+// The strings grow ahead of what is written, in steps, so that a field's fold goes straight into
+// them. What is not written is cut off at the end.
+void FoldWriter::MakeRoom(std::size_t text, std::size_t digits) {
+    constexpr std::size_t kStep = std::size_t{256} << 10;
+    if (folded_.text.size() < textEnd_ + text) {
+        folded_.text.resize(textEnd_ + text + kStep);
+    }
+    if (folded_.digits.size() < digitsEnd_ + digits) {
+        folded_.digits.resize(digitsEnd_ + digits + kStep);
     }
 }
+
+void FoldWriter::Append(std::string_view cp932) {
+    thread_local FoldedCodes codes;
+    MakeRoom((cp932.size() + 1) * FoldedCodes::kTextRoom,
+             (cp932.size() + 1) * FoldedCodes::kDigitsRoom);
+    if (codes.Append(cp932, folded_.text.data(), textEnd_, folded_.digits.data(), digitsEnd_)) {
+        return;
+    }
+    folded_.text.resize(textEnd_);
+    folded_.digits.resize(digitsEnd_);
+    AppendWhole(cp932, folded_);
+    textEnd_ = folded_.text.size();
+    digitsEnd_ = folded_.digits.size();
+}
+
+void FoldWriter::AppendMark(char mark) {
+    MakeRoom(1, 1);
+    folded_.text[textEnd_++] = mark;
+    folded_.digits[digitsEnd_++] = mark;
+}
+
+void AppendFolded(std::string_view cp932, FoldedText& folded) { FoldWriter(folded).Append(cp932); }
 
 std::u16string FoldTyped(std::u16string_view text) {
     const icu::UnicodeString folded = Folded(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,31 @@ struct FoldedText {
 
 inline constexpr char kNotADigit = 'x';
 
-// Appends the fold of CP932 bytes, one field or one memo line. A line feed or one of the control
-// bytes 0x1E and 0x1F inside them folds as a blank, since the search marks its own structure
-// with these.
+// Appends the folds of CP932 bytes, each one field or one memo line, and marks between them.
+// A line feed or one of the control bytes 0x1E and 0x1F inside the bytes folds as a blank,
+// since the search marks its own structure with these. The texts hold what was appended once
+// the writer has ended.
+class FoldWriter {
+public:
+    explicit FoldWriter(FoldedText& folded);
+    ~FoldWriter();
+    FoldWriter(const FoldWriter&) = delete;
+    FoldWriter& operator=(const FoldWriter&) = delete;
+
+    void Append(std::string_view cp932);
+    void AppendMark(char mark);
+    std::size_t TextSize() const { return textEnd_; }
+    std::size_t DigitsSize() const { return digitsEnd_; }
+
+private:
+    void MakeRoom(std::size_t text, std::size_t digits);
+
+    FoldedText& folded_;
+    std::size_t textEnd_;
+    std::size_t digitsEnd_;
+};
+
+// The fold of one field or memo line, as FoldWriter appends it.
 void AppendFolded(std::string_view cp932, FoldedText& folded);
 
 // The fold of text a person typed.
