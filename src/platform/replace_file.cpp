@@ -213,7 +213,7 @@ private:
 // False, with nothing changed, when a new file could not stand in for the old one: no file may
 // be made in its folder, or the new one cannot have the old one's owner and group.
 bool ReplaceThroughTempFile(const fs::path& target, const std::optional<ExistingFile>& existing,
-                            std::string_view content) {
+                            const FileContent& content) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     RemoveTempFilesOfEndedProcesses(folder);
     std::optional<TempFile> temp;
@@ -233,7 +233,7 @@ bool ReplaceThroughTempFile(const fs::path& target, const std::optional<Existing
         }
         temp->SetMode(existing->mode);
     }
-    WriteAll(temp->fd(), content);
+    content.WriteTo(temp->fd());
     temp->FlushAndClose();
     temp->RenameOver(target);
     TryToFlushFolder(folder);
@@ -242,7 +242,7 @@ bool ReplaceThroughTempFile(const fs::path& target, const std::optional<Existing
 
 }  // namespace
 
-void ReplaceFileAtomically(const std::string& path, std::string_view content) {
+void ReplaceFileAtomically(const std::string& path, const FileContent& content) {
     if (path.empty()) {
         ThrowErrno(ENOENT, "no file name");
     }
@@ -258,6 +258,10 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content) {
     if (!ReplaceThroughTempFile(target, existing, content)) {
         WriteInPlace(target, content);
     }
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view content) {
+    ReplaceFileAtomically(path, ByteContent(content));
 }
 
 }  // namespace kanadex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_content.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,7 @@ namespace kanadex {
 // read-only, for root too; anything but a regular file is refused (NotARegularFile). Once the
 // new content has taken the file's name, the save has succeeded, whatever follows. Throws
 // std::system_error carrying the errno of the cause.
+void ReplaceFileAtomically(const std::string& path, const FileContent& content);
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace kanadex

@@ -77,12 +77,17 @@ private:
     fs::path path_;
 };
 
-void OverwriteAndFlush(int fd, std::string_view content) {
+void OverwriteAndFlush(int fd, const FileContent& content) {
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         ThrowErrno(errno, "cannot seek");
     }
-    WriteAll(fd, content);
-    if (::ftruncate(fd, static_cast<off_t>(content.size())) != 0) {
+    content.WriteTo(fd);
+    // The content ends where the writing stopped.
+    const off_t size = ::lseek(fd, 0, SEEK_CUR);
+    if (size < 0) {
+        ThrowErrno(errno, "cannot seek");
+    }
+    if (::ftruncate(fd, size) != 0) {
         ThrowErrno(errno, "cannot cut");
     }
     if (::fsync(fd) != 0) {
@@ -100,7 +105,7 @@ std::string CacheFolder() {
     return HomeFolder() + "/.cache/kanadex";
 }
 
-void WriteInPlace(const std::string& path, std::string_view content) {
+void WriteInPlace(const std::string& path, const FileContent& content) {
     // The file is flushed before it is closed, so a late close error tells nothing new.
     const FileDescriptor file(OpenRegularFile(path, O_RDWR));
     const std::string old = ReadAll(file.get());
@@ -110,7 +115,7 @@ void WriteInPlace(const std::string& path, std::string_view content) {
     } catch (const std::system_error&) {
         bool restored = true;
         try {
-            OverwriteAndFlush(file.get(), old);
+            OverwriteAndFlush(file.get(), ByteContent(old));
         } catch (const std::system_error&) {
             // The copy is now the only whole old content; the first cause is the one to report.
             restored = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_content.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,7 @@ namespace kanadex {
 // copied to the user's cache folder, CacheFolder(); a failed write puts the old content back
 // and the copy is removed once the file holds either whole. Throws std::system_error carrying
 // the errno of the cause; when even putting the old content back fails, the copy stays.
-void WriteInPlace(const std::string& path, std::string_view content);
+void WriteInPlace(const std::string& path, const FileContent& content);
 
 // $XDG_CACHE_HOME/kanadex, else ~/.cache/kanadex.
 std::string CacheFolder();

@@ -4,9 +4,12 @@
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace kanadex {
@@ -81,6 +84,39 @@ void LoadLines(const std::string& file, LineList& list, Keep keep) {
     }
 }
 
+// The lines, each followed by CR LF, written in blocks: a large file is never composed whole in
+// memory, which for a file of 100 MB cost more than writing it. The block stays for the next save.
+class LinesContent : public FileContent {
+public:
+    explicit LinesContent(const LineList& lines) : lines_(lines) {}
+
+    void WriteTo(int fd) const override {
+        constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+        thread_local const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        std::size_t used = 0;
+        const auto append = [&](std::string_view bytes) {
+            while (!bytes.empty()) {
+                if (used == kBlockSize) {
+                    WriteAll(fd, {block.get(), used});
+                    used = 0;
+                }
+                const std::size_t part = std::min(bytes.size(), kBlockSize - used);
+                std::memcpy(block.get() + used, bytes.data(), part);
+                used += part;
+                bytes.remove_prefix(part);
+            }
+        };
+        for (const std::string_view line : lines_) {
+            append(line);
+            append("\r\n");
+        }
+        WriteAll(fd, {block.get(), used});
+    }
+
+private:
+    const LineList& lines_;
+};
+
 }  // namespace
 
 EInOutError::EInOutError(const std::string& message, int errorCode)
@@ -100,18 +136,8 @@ void LoadAllLines(const std::string& file, LineList& list) {
 }
 
 void SaveAllLines(const std::string& file, const LineList& list) {
-    std::size_t size = 0;
-    for (const std::string_view line : list) {
-        size += line.size() + 2;
-    }
-    std::string content;
-    content.reserve(size);
-    for (const std::string_view line : list) {
-        content += line;
-        content += "\r\n";
-    }
     try {
-        ReplaceFileAtomically(file, content);
+        ReplaceFileAtomically(file, LinesContent(list));
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }
