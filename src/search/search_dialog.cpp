@@ -87,16 +87,25 @@ SearchDialog::SearchDialog(const RecordSearch& search, const SearchCaptions& cap
     Query->installEventFilter(this);
 
     results_ = new SearchResults(search, captions, this);
-    Results = new QTreeView(this);
+    // A table rather than a tree: a tree lays out every row when one is made current, which for
+    // a query that most of a million records hold cost more than the search. The table's rows
+    // are of one fixed height, and only those on show are laid out and painted.
+    Results = new QTableView(this);
     Results->setGeometry(8, 34, 284, 180);
     Results->setModel(results_);
-    Results->setRootIsDecorated(false);
-    Results->setUniformRowHeights(true);
-    Results->setAllColumnsShowFocus(true);
+    Results->setShowGrid(false);
+    Results->setWordWrap(false);
+    Results->verticalHeader()->hide();
+    Results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Results->verticalHeader()->setDefaultSectionSize(Results->fontMetrics().height() + 2);
+    Results->horizontalHeader()->setHighlightSections(false);
+    Results->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Results->setTabKeyNavigation(false);
+    Results->setSelectionBehavior(QAbstractItemView::SelectRows);
     Results->setSelectionMode(QAbstractItemView::SingleSelection);
     Results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Results->header()->setStretchLastSection(true);
+    Results->horizontalHeader()->setStretchLastSection(true);
     Results->setColumnWidth(kNameColumn, 130);
     Results->setColumnWidth(kPageColumn, 60);
     Results->installEventFilter(this);
@@ -107,7 +116,7 @@ SearchDialog::SearchDialog(const RecordSearch& search, const SearchCaptions& cap
     // An input method's text in composition is no part of the field's text: only what is
     // committed searches.
     connect(Query, &QLineEdit::textChanged, this, [this] { QueryChange(); });
-    connect(Results, &QTreeView::doubleClicked, this,
+    connect(Results, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { Choose(index); });
     QueryChange();
     Query->setFocus();

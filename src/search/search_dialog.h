@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
-#include <QTreeView>
+#include <QTableView>
 
 #include <array>
 #include <functional>
@@ -58,7 +58,7 @@ public:
     std::optional<SearchHit> Chosen() const { return chosen_; }
 
     QLineEdit* Query = nullptr;
-    QTreeView* Results = nullptr;
+    QTableView* Results = nullptr;
     QLabel* Count = nullptr;
 
 protected:
