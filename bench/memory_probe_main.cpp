@@ -29,6 +29,9 @@ long StatusKilobytes(const std::string& field) {
 
 void Search(kanadex::TForm1& form) {
     kanadex::SetSearchAnswer([](kanadex::SearchDialog& dialog) {
+        while (!dialog.Complete()) {
+            QCoreApplication::processEvents();
+        }
         for (const char16_t* typed : {u"か", u"かと", u"0"}) {
             dialog.Query->setText(QString::fromUtf16(typed));
             dialog.repaint();

@@ -45,9 +45,6 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
     return digits;
 }
 
-// Every key a line can have, mapped to how many of its lines came before.
-using KeyCounts = std::map<std::string, std::uint32_t, std::less<>>;
-
 // Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark. Field n is
 // the text up to the next comma, and past the last comma every field is the text after it.
 void AppendRecord(std::string_view line, FoldWriter& folded) {
@@ -76,68 +73,69 @@ void AppendRecord(std::string_view line, FoldWriter& folded) {
     folded.AppendMark(kRecordEnd);
 }
 
-// A sample is enough to tell common bytes from rare ones.
-std::array<std::uint32_t, 256> ByteCounts(std::string_view text) {
+// A sample is enough to tell common bytes from rare ones: the first MiB of the text.
+void CountBytes(std::string_view text, std::array<std::uint32_t, 256>& counts, std::size_t& sampled) {
     constexpr std::size_t kSample = std::size_t{1} << 20;
-    std::array<std::uint32_t, 256> counts{};
-    for (const char byte : text.substr(0, kSample)) {
-        ++counts[static_cast<unsigned char>(byte)];
+    for (; sampled < std::min(text.size(), kSample); ++sampled) {
+        ++counts[static_cast<unsigned char>(text[sampled])];
     }
-    return counts;
 }
 
 }  // namespace
 
-RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageKeys)
+RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageKeys,
+                           std::size_t foldNow)
     : lines_(std::move(lines)) {
-    KeyCounts keys;
     for (const std::string& key : pageKeys) {
-        keys.emplace(key, 0);
+        keys_.emplace(key, 0);
     }
-    FoldedText folded;
+    FoldMore(foldNow);
+}
+
+void RecordSearch::FoldMore(std::size_t count) {
+    const std::size_t end = folded_ + std::min(count, lines_.size() - folded_);
     {
-        FoldWriter writer(folded);
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const std::string_view line = lines_[i];
-            const auto key = keys.find(GetFieldView(line, 1));
-            if (key == keys.end()) {
+        FoldWriter writer(text_);
+        for (; folded_ < end; ++folded_) {
+            const std::string_view line = lines_[folded_];
+            const auto key = keys_.find(GetFieldView(line, 1));
+            if (key == keys_.end()) {
                 continue;
             }
-            records_.push_back({static_cast<std::uint32_t>(i), key->second++});
+            records_.push_back({static_cast<std::uint32_t>(folded_), key->second++});
             plain_.starts.push_back(writer.TextSize());
             digits_.starts.push_back(writer.DigitsSize());
             AppendRecord(line, writer);
         }
     }
-    plain_.text = std::move(folded.text);
-    digits_.text = std::move(folded.digits);
-    plain_.byteCounts = ByteCounts(plain_.text);
-    digits_.byteCounts = ByteCounts(digits_.text);
+    CountBytes(text_.text, plain_.byteCounts, plain_.sampled);
+    CountBytes(text_.digits, digits_.byteCounts, digits_.sampled);
 }
 
 std::string_view RecordSearch::Line(std::size_t record) const {
     return lines_[records_[record].line];
 }
 
-std::vector<SearchHit> RecordSearch::Find(std::u16string_view query) const {
+std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t first) const {
     const icu::UnicodeString folded = FoldedQuery(query);
     if (folded.isEmpty()) {
         return {};
     }
     const std::string digits = DigitsOfQuery(folded);
     if (!digits.empty()) {
-        return FindIn(digits_, digits);
+        return FindIn(text_.digits, digits_, first, digits);
     }
     std::string utf8;
     folded.toUTF8String(utf8);
-    return FindIn(plain_, utf8);
+    return FindIn(text_.text, plain_, first, utf8);
 }
 
 // The query's rarest byte is looked for with memchr and the query compared around it, as grep
 // does: in Japanese text most characters begin with the same UTF-8 byte, which makes a search
 // for the first byte stop at nearly every character. After a hit the search goes on from the
 // next record, found by walking the record starts forward with the hits.
-std::vector<SearchHit> RecordSearch::FindIn(const FoldedRecords& folded, std::string_view query) {
+std::vector<SearchHit> RecordSearch::FindIn(std::string_view text, const Starts& folded,
+                                            std::size_t first, std::string_view query) {
     std::size_t rare = 0;
     for (std::size_t i = 1; i < query.size(); ++i) {
         if (folded.byteCounts[static_cast<unsigned char>(query[i])] <
@@ -146,10 +144,12 @@ std::vector<SearchHit> RecordSearch::FindIn(const FoldedRecords& folded, std::st
         }
     }
     std::vector<SearchHit> hits;
-    const std::string_view text = folded.text;
     const std::vector<std::size_t>& starts = folded.starts;
-    std::size_t record = 0;
-    std::size_t from = rare;
+    if (first >= starts.size()) {
+        return hits;
+    }
+    std::size_t record = first;
+    std::size_t from = starts[first] + rare;
     while (from < text.size()) {
         const auto* at = static_cast<const char*>(
             std::memchr(text.data() + from, query[rare], text.size() - from));

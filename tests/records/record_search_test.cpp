@@ -125,6 +125,39 @@ TEST(RecordSearchTest, KeepsTheLongVowelMark) {
     }
 }
 
+// Folded a line at a time, searched after each piece for what the piece added: the same hits in
+// the same order as the search of the whole, and the same rows on their pages.
+TEST(RecordSearchTest, FindsTheSameWhenFoldedInPieces) {
+    const LineList lines = Lines({"か,K1,03-1,,,,", "0,header,k", "あ,ka,,,,,k", "か,K2,,,,,",
+                                  "zz,K3", "か,カ,0312,,,,", "さ,x,,,,,k<BR>ｋ"});
+    const RecordSearch whole(lines, kPageKeys);
+    RecordSearch pieces(lines, kPageKeys, 0);
+    EXPECT_EQ(pieces.size(), 0u);
+    std::vector<std::u16string> queries = {u"k", u"か", u"03", u"0312", u"ｋ"};
+    std::vector<std::vector<SearchHit>> found(queries.size());
+    while (!pieces.Folded()) {
+        const std::size_t before = pieces.size();
+        pieces.FoldMore(1);
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            for (const SearchHit& hit : pieces.Find(queries[q], before)) {
+                found[q].push_back(hit);
+            }
+        }
+    }
+    ASSERT_EQ(pieces.size(), whole.size());
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        const std::vector<SearchHit> expected = whole.Find(queries[q]);
+        ASSERT_EQ(found[q].size(), expected.size()) << q;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(found[q][i].record, expected[i].record);
+            EXPECT_EQ(found[q][i].field, expected[i].field);
+            EXPECT_EQ(pieces.Line(found[q][i].record), whole.Line(expected[i].record));
+            EXPECT_EQ(pieces.PositionInKey(found[q][i].record),
+                      whole.PositionInKey(expected[i].record));
+        }
+    }
+}
+
 TEST(RecordSearchTest, KnowsEachRecordsRowOnItsPage) {
     const RecordSearch search(Lines({"か,K1", "0,header", "あ,A1", "か,K2", "zz,K3", "か,K3"}),
                               kPageKeys);
