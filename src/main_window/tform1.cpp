@@ -120,11 +120,26 @@ void TForm1::InitPage() {
     setWindowTitle(QStringLiteral("Kanadex(") + ShownText(DataNames[dataSet]) + u')');
     Memo1->setLines({});
     CustomTabs = false;
-    LoadHeader();
+    // The header and the first group's page, which the window shows next, in one pass over the
+    // file. The page's key is that of kana mode; should the header switch to custom tabs and
+    // the tab list another key, the page is read on its own.
+    for (int i = kFirstGroupTab; i < kTabCount; ++i) {
+        SetTabCaption(i, {});
+    }
+    ReadPage firstPage{*KeyFor(kFirstGroupTab, 0, false), {}};
+    kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", ListBox2, firstPage.key,
+                          firstPage.lines);
+    ShowHeader();
     TabNo = kFirstGroupTab;
     ColNo = 0;
     SelIndex = 0;
     TabControl1->setCurrentIndex(kFirstGroupTab);
+    firstPage_ = std::move(firstPage);
+    // Never kept beyond this page: any later read is of the file as it is then.
+    const struct Forget {
+        std::optional<ReadPage>& page;
+        ~Forget() { page.reset(); }
+    } forget{firstPage_};
     TabControl1Change();
     TabControl1->repaint();
     if (SelIndex < ListBox1->count()) {
@@ -137,6 +152,11 @@ void TForm1::LoadHeader() {
         SetTabCaption(i, {});
     }
     LoadKeyLines("0");
+    ShowHeader();
+}
+
+// From the header lines in ListBox2.
+void TForm1::ShowHeader() {
     PageHeader header = PageHeaderFrom(ListBox2);
     CustomTabs = header.customTabs;
     for (int i = 0; i < 5; ++i) {
@@ -246,6 +266,11 @@ void TForm1::MemoFromField(std::string_view memoField) {
 std::string TForm1::MemoToField() const { return MemoFieldFromLines(Memo1->lines()); }
 
 void TForm1::LoadKeyLines(std::string_view key) {
+    if (firstPage_ && firstPage_->key == key) {
+        std::swap(ListBox2, firstPage_->lines);
+        firstPage_.reset();
+        return;
+    }
     kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), key, ListBox2);
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,7 @@ private:
     void BuildMenus();
     void WireEvents();
     void SetTabCaption(int index, std::string_view caption);
+    void ShowHeader();
     void PlaceAt(int left, int top);
     void ColumnClick(int column);
     void ChooseDataSet(int number);
@@ -136,6 +138,13 @@ private:
     EditHistory History;  // of the data file in use
     std::string historyFile_;
     bool reloadWaiting_ = false;
+    // The first page's lines, read in one pass with the header while a data set is set up and
+    // taken by the page's LoadKeyLines.
+    struct ReadPage {
+        std::string key;
+        LineList lines;
+    };
+    std::optional<ReadPage> firstPage_;
 };
 
 }  // namespace kanadex

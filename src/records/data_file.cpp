@@ -68,21 +68,20 @@ bool FieldOneIs(std::string_view line, std::string_view key) {
     return true;
 }
 
-// A read that fails on the way keeps the lines read so far.
-template <typename Keep>
-void LoadLines(const std::string& file, LineList& list, Keep keep) {
-    list.clear();
+// A read that fails on the way keeps the lines read so far. onLine takes each line.
+template <typename OnLine>
+void ReadLines(const std::string& file, OnLine onLine) {
     try {
         LineReader reader(file);
-        reader.ForEachLine([&](std::string_view line) {
-            if (keep(line)) {
-                list.push_back(line);
-            }
-        });
+        reader.ForEachLine(onLine);
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }
 }
+
+// Field 1 never holds a comma, so a key with one matches no line; the file is read all the same,
+// so that it fails as any load does.
+bool CanMatch(std::string_view key) { return key.find(',') == std::string_view::npos; }
 
 // The lines, each followed by CR LF, written in blocks: a large file is never composed whole in
 // memory, which for a file of 100 MB cost more than writing it. The block stays for the next save.
@@ -123,16 +122,34 @@ EInOutError::EInOutError(const std::string& message, int errorCode)
     : std::runtime_error(message), errorCode_(errorCode) {}
 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
-    // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,
-    // so that it fails as any load does.
-    const bool keyCanMatch = key.find(',') == std::string_view::npos;
-    LoadLines(file, list, [key, keyCanMatch](std::string_view line) {
-        return keyCanMatch && FieldOneIs(line, key);
+    list.clear();
+    const bool keyCanMatch = CanMatch(key);
+    ReadLines(file, [&](std::string_view line) {
+        if (keyCanMatch && FieldOneIs(line, key)) {
+            list.push_back(line);
+        }
+    });
+}
+
+void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
+                  std::string_view otherKey, LineList& otherList) {
+    list.clear();
+    otherList.clear();
+    const bool keyCanMatch = CanMatch(key);
+    const bool otherCanMatch = CanMatch(otherKey);
+    ReadLines(file, [&](std::string_view line) {
+        if (keyCanMatch && FieldOneIs(line, key)) {
+            list.push_back(line);
+        }
+        if (otherCanMatch && FieldOneIs(line, otherKey)) {
+            otherList.push_back(line);
+        }
     });
 }
 
 void LoadAllLines(const std::string& file, LineList& list) {
-    LoadLines(file, list, [](std::string_view) { return true; });
+    list.clear();
+    ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
 }
 
 void SaveAllLines(const std::string& file, const LineList& list) {

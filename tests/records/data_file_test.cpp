@@ -138,6 +138,15 @@ TEST_F(DataFileTest, LoadKeyLinesComparesFieldOneWholeAndByteForByte) {
         LineList lines{"left from before"};
         LoadKeyLines(path_, c.key, lines);
         EXPECT_EQ(lines, c.lines);
+        // Read in one pass beside the header's key, or beside itself.
+        for (const Case& other : {cases[0], c}) {
+            SCOPED_TRACE("beside \"" + other.key + "\"");
+            LineList both{"left from before"};
+            LineList otherLines{"left from before"};
+            LoadKeyLines(path_, c.key, both, other.key, otherLines);
+            EXPECT_EQ(both, c.lines);
+            EXPECT_EQ(otherLines, other.lines);
+        }
     }
 }
 
