@@ -145,6 +145,10 @@ private:
         LineList lines;
     };
     std::optional<ReadPage> firstPage_;
+    // Every line of the file while a record command changes it. Each command reads the file
+    // anew; the memory is kept, since a large file's lines faulted in afresh cost more than the
+    // read.
+    LineList allLines_;
 };
 
 }  // namespace kanadex

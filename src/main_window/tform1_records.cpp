@@ -101,7 +101,7 @@ void TForm1::mnuAddClick() {
     }
     const std::string newLine = TakeTypedRecord(*this, *typed);
     // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
-    LineList lines;
+    LineList& lines = allLines_;
     LoadAllLines(DataFilePath(), lines);
     const std::size_t at = InsertPosition(lines, newLine);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
@@ -128,7 +128,7 @@ void TForm1::mnuEditClick() {
         return;
     }
     const std::string newLine = TakeTypedRecord(*this, *typed);
-    LineList lines;
+    LineList& lines = allLines_;
     const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
     if (!at) {
         return;
@@ -152,7 +152,7 @@ void TForm1::mnuDeleteClick() {
     }
     // The fields are not read in delete mode; only the memo goes back to the main window.
     Memo1->setLines(typed->memoLines);
-    LineList lines;
+    LineList& lines = allLines_;
     const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
     if (!at) {
         return;
