@@ -107,7 +107,8 @@ TEST_F(RecordCommandsTest, AddToAMissingFileShowsTheErrorAndCreatesNothing) {
         Ok(dialog);
     });
     form->mnuAdd->trigger();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.\n") +
+                                  QString::fromStdString(data())});
     EXPECT_FALSE(test::FolderEntries(dir.path()).count("tel.csv"));
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }
@@ -391,7 +392,8 @@ TEST_F(RecordCommandsTest, FailedSaveKeepsTheDialogOpenAndTheWindowShowsTheFile)
         });
         form->mnuEdit->trigger();
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルへのアクセスが拒否されました.")});
+        EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルへのアクセスが拒否されました.\n") +
+                                      QString::fromStdString(data())});
         EXPECT_EQ(detailWhileOpen, QStringList({"5", "6", "7", "8", "n"}));
         EXPECT_EQ(test::ReadBytes(data()),
                   retry ? FileOf({"か,K", "あ,A,1,2,3,4,m", "あ,B,x,6,7,8,typed"}) : file);

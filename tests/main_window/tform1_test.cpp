@@ -90,7 +90,8 @@ protected:
 TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillOpens) {
     auto form = Open();
 
-    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.\n") +
+                                  QString::fromStdString(dir.path() + "/tel.csv")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(自宅用)"));
