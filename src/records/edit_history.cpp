@@ -105,8 +105,10 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     }
     Put(lines, step, fromSide, toSide);
     SaveAllLines(file, lines);
-    StepPlace place{step.index, step.*toSide,
-                    GetField(step.before ? *step.before : *step.after, 1), 0};
+    StepPlace place;
+    place.index = step.index;
+    place.line = step.*toSide;
+    place.key = GetField(step.before ? *step.before : *step.after, 1);
     for (std::size_t i = 0; i < step.index; ++i) {
         place.row += GetFieldView(lines[i], 1) == place.key ? 1 : 0;
     }

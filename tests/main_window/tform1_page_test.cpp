@@ -115,8 +115,8 @@ TEST_F(PageTest, EveryPathLeavesOnePage) {
         SCOPED_TRACE(c.what);
         errors.clear();
         std::filesystem::remove_all(data());
-        test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nFile0=" + data() + "\r\nFile1=" +
-                                                      dir.File("none.csv") + "\r\n");
+        test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nFile0=" + data() +
+                                                      "\r\nFile1=" + dir.File("none.csv") + "\r\n");
         auto form = Open(kFile);
         if (std::string_view(c.what) != "start") {
             ClickTab(*form, 0);
@@ -145,10 +145,10 @@ TEST_F(PageTest, EveryPathLeavesOnePage) {
 
 // Once the file can be read, the page is set up as at start: header, captions, buttons.
 TEST_F(PageTest, AFileThatBecomesReadableIsSetUpAsAtStart) {
-    const std::string kana = test::FileOf({"0,x,電話,FAX,メール,携帯,メモ", "0,取引先",
-                                           "あ,A1,1", "う,U1,2", "1,G1,3"});
-    const std::string custom = test::FileOf({"0,,Tel,Fax,Mail,携帯,Memo", "0,G", "0,", "0,",
-                                             "0,", "0,", "0,Six", "6,S1,1", "1,G1,2"});
+    const std::string kana =
+        test::FileOf({"0,x,電話,FAX,メール,携帯,メモ", "0,取引先", "あ,A1,1", "う,U1,2", "1,G1,3"});
+    const std::string custom = test::FileOf(
+        {"0,,Tel,Fax,Mail,携帯,Memo", "0,G", "0,", "0,", "0,", "0,", "0,Six", "6,S1,1", "1,G1,2"});
     for (const std::string& file : {kana, custom}) {
         errors.clear();
         std::filesystem::remove_all(data());
@@ -237,8 +237,7 @@ TEST_F(PageTest, AddUndoAndRedoShowTheRecordTheyChanged) {
     } steps[] = {
         {&TForm1::mnuUndo, "A2"},  // put back
         {&TForm1::mnuRedo, "A3"},  // taken out again: the next record takes its place
-        {&TForm1::mnuUndo, "A2"},
-        {&TForm1::mnuUndo, "A1"},  // the added A0 taken out
+        {&TForm1::mnuUndo, "A2"}, {&TForm1::mnuUndo, "A1"},  // the added A0 taken out
         {&TForm1::mnuRedo, "A0"},
     };
     for (const auto& step : steps) {

@@ -286,7 +286,8 @@ TEST_F(RecordCommandsTest, RefusalsNameTheFieldAndLeaveTheFileUnchanged) {
     } cases[] = {
         {"comma", [](TForm3& d) { d.Edit0->setText(QStringLiteral("山田,太郎")); },
          QStringLiteral("「表示」に半角カンマ「,」は入力できません。"), false},
-        {"pasted line break", [](TForm3& d) { d.Edit1->setText(QStringLiteral("03-1234-5678\r\n")); },
+        {"pasted line break",
+         [](TForm3& d) { d.Edit1->setText(QStringLiteral("03-1234-5678\r\n")); },
          QStringLiteral("「Tel」に改行や制御文字は入力できません。"), false},
         {"Ctrl-Z", [](TForm3& d) { d.Edit2->setText(QStringLiteral("1\x1a")); },
          QStringLiteral("「Fax」に改行や制御文字は入力できません。"), false},

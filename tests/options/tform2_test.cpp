@@ -146,7 +146,8 @@ TEST_F(SettingsDialogTest, PathTheSettingsFileCannotHoldIsRefusedAndTheOldOneSta
         // The message quotes the path up to a NUL in it.
         const std::string message =
             (QStringLiteral("このパスは設定ファイルに保存できません: ") + path).toStdString();
-        EXPECT_EQ(errors, QStringList({ErrorBoxText(message.c_str()), ErrorBoxText(message.c_str())}));
+        EXPECT_EQ(errors,
+                  QStringList({ErrorBoxText(message.c_str()), ErrorBoxText(message.c_str())}));
         EXPECT_EQ(NewDataFiles[0], "/home/u/tel.csv");
         EXPECT_EQ(form->Panel1->text(), QStringLiteral("tel.csv"));
         EXPECT_EQ(NewEditorPath, "notepad.exe");

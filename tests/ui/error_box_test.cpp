@@ -52,8 +52,9 @@ TEST(ErrorBox, ADataFileErrorNamesTheFileOnASecondLine) {
     Guarded([] { throw EInOutError("ファイルが見つかりません", 2, "/home/u/データ/tel.csv"); });
     Guarded([] { throw EInOutError("I/O エラー (5)", 5, "/mnt/usb/tel.csv"); });
     SetErrorBoxHandler({});
-    EXPECT_EQ(shown, QStringList({QStringLiteral("ファイルが見つかりません.\n/home/u/データ/tel.csv"),
-                                  QStringLiteral("I/O エラー (5)\n/mnt/usb/tel.csv")}));
+    EXPECT_EQ(shown,
+              QStringList({QStringLiteral("ファイルが見つかりません.\n/home/u/データ/tel.csv"),
+                           QStringLiteral("I/O エラー (5)\n/mnt/usb/tel.csv")}));
 }
 
 // A box in the middle of the screen is far from the small window it is about.
