@@ -143,6 +143,37 @@ TEST_F(PageTest, EveryPathLeavesOnePage) {
     }
 }
 
+// The last guard: a working list that does not hold the row's record of the page's key (as the
+// header lines a failed read once left under the names) is never edited or deleted from.
+TEST_F(PageTest, EditAndDeleteActOnlyOnTheRowsRecordOfThePagesKey) {
+    auto form = Open(kFile);
+    ClickTab(*form, 0);
+    Select(*form, 1);
+    const struct {
+        const char* what;
+        const char* line;
+    } cases[] = {
+        {"another key", "0,A2,2,,,,m"},
+        {"another name", "あ,取引先,2,,,,m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineList stray;
+        stray.push_back(form->ListBox2[0]);
+        stray.push_back(test::Cp932(c.line));
+        form->ListBox2 = std::move(stray);
+        int dialogs = 0;
+        SetTForm3Answer([&](TForm3& dialog) {
+            ++dialogs;
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        });
+        form->mnuEdit->trigger();
+        form->mnuDelete->trigger();
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(test::ReadBytes(data()), kFile);
+    }
+}
+
 // Once the file can be read, the page is set up as at start: header, captions, buttons.
 TEST_F(PageTest, AFileThatBecomesReadableIsSetUpAsAtStart) {
     const std::string kana =
