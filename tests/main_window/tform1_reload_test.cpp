@@ -147,6 +147,23 @@ TEST_F(ReloadTest, AFileThatDisappearsSaysNothingAndIsShownWhenItIsBack) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The stat that catches what sends no notice runs only while someone can see the window.
+TEST_F(ReloadTest, LooksAtTheFileOnItsOwnOnlyWhileTheWindowIsShown) {
+    auto form = Open(kFile);
+    QTimer* poll = nullptr;
+    for (QTimer* timer : form->DataWatcher->findChildren<QTimer*>()) {
+        if (!timer->isSingleShot()) {
+            poll = timer;
+        }
+    }
+    ASSERT_NE(poll, nullptr);
+    EXPECT_TRUE(poll->isActive());
+    form->hide();
+    EXPECT_FALSE(poll->isActive());
+    form->show();
+    EXPECT_TRUE(poll->isActive());
+}
+
 // The window follows what the file's name leads to, however the name came to lead there.
 TEST_F(ReloadTest, FollowsTheFileThroughAFolderSwapAComebackASymlinkAndASilentChange) {
     namespace fs = std::filesystem;
