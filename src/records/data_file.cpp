@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kanadex {
 namespace {
@@ -45,9 +46,9 @@ std::string MessageFor(const std::string& file, int error) {
     const int error = cause.code().value();
     // A FIFO or a device has no message of the table that would say what is wrong.
     if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
-        throw EInOutError(file + " は通常のファイルではありません", error);
+        throw EInOutError(file + " は通常のファイルではありません", error, file);
     }
-    throw EInOutError(MessageFor(file, error), error);
+    throw EInOutError(MessageFor(file, error), error, file);
 }
 
 // Whether field 1, the text before the first comma or the whole line, is key, which holds no
@@ -83,8 +84,8 @@ void LoadLines(const std::string& file, LineList& list, Keep keep) {
 
 }  // namespace
 
-EInOutError::EInOutError(const std::string& message, int errorCode)
-    : std::runtime_error(message), errorCode_(errorCode) {}
+EInOutError::EInOutError(const std::string& message, int errorCode, std::string file)
+    : std::runtime_error(message), errorCode_(errorCode), file_(std::move(file)) {}
 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
     // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,

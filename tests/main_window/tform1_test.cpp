@@ -90,7 +90,8 @@ protected:
 TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillOpens) {
     auto form = Open();
 
-    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.\n") +
+                                  QString::fromStdString(dir.path() + "/tel.csv")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(自宅用)"));
@@ -98,11 +99,12 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillO
     EXPECT_EQ(form->smnu1->text(), QStringLiteral("会社用"));
     EXPECT_EQ(form->smnu2->text(), QStringLiteral("時刻表１"));
     EXPECT_EQ(form->smnu3->text(), QStringLiteral("時刻表２"));
-    // What loading did not reach keeps its design text.
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("Mail"));
+    // A page that could not be read is empty, under the captions of a file without header lines.
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Tel"));
     EXPECT_EQ(form->TabControl1->tabText(0), QStringLiteral("あ"));
     EXPECT_EQ(form->TabControl1->tabText(10), QString());
-    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("ListBox1")});
+    EXPECT_TRUE(Names(*form).isEmpty());
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
     EXPECT_EQ(CurrentFile, dir.path() + "/tel.csv");
 
     EXPECT_TRUE(form->close());

@@ -134,6 +134,8 @@ TEST_F(SettingsDialogTest, PathTheSettingsFileCannotHoldIsRefusedAndTheOldOneSta
         QStringLiteral("/home/u/😀.csv"),
         QStringLiteral("/home/u/a\nb.csv"),
         QStringLiteral("/home/u/a\rb.exe"),
+        QStringLiteral("/home/u/a\x1a") + QStringLiteral("b.csv"),
+        QStringLiteral("/home/u/a") + QChar(u'\0') + QStringLiteral("b.csv"),
     };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
@@ -141,9 +143,11 @@ TEST_F(SettingsDialogTest, PathTheSettingsFileCannotHoldIsRefusedAndTheOldOneSta
         answer = path;
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QTest::mouseClick(form->Button5, Qt::LeftButton);
-        const QString message = QStringLiteral("このパスは設定ファイルに保存できません: ") + path;
-        EXPECT_EQ(errors, QStringList({ErrorBoxText(message.toStdString()),
-                                       ErrorBoxText(message.toStdString())}));
+        // The message quotes the path up to a NUL in it.
+        const std::string message =
+            (QStringLiteral("このパスは設定ファイルに保存できません: ") + path).toStdString();
+        EXPECT_EQ(errors,
+                  QStringList({ErrorBoxText(message.c_str()), ErrorBoxText(message.c_str())}));
         EXPECT_EQ(NewDataFiles[0], "/home/u/tel.csv");
         EXPECT_EQ(form->Panel1->text(), QStringLiteral("tel.csv"));
         EXPECT_EQ(NewEditorPath, "notepad.exe");
@@ -177,18 +181,29 @@ TEST_F(SettingsDialogTest, OkCopiesFilesEditorAndNamesIntoTheSettings) {
 
 TEST_F(SettingsDialogTest, NameTheSettingsFileCannotHoldKeepsTheDialogOpenAndChangesNothing) {
     const auto oldNames = DataNames;
-    auto form = Open();
-    answer = QStringLiteral("/mnt/new.csv");
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    form->Edit1->setText(QStringLiteral("ok"));
-    form->Edit3->setText(QStringLiteral("😀"));
+    const QString names[] = {
+        QStringLiteral("😀"),
+        QStringLiteral("a\nb"),
+        QStringLiteral("a\x1a") + QStringLiteral("b"),
+        QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        errors.clear();
+        auto form = Open();
+        answer = QStringLiteral("/mnt/new.csv");
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->Edit1->setText(QStringLiteral("ok"));
+        form->Edit3->setText(name);
 
-    QTest::mouseClick(form->Button6, Qt::LeftButton);
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
 
-    EXPECT_EQ(errors, QStringList{ErrorBoxText("この名前は設定ファイルに保存できません: 😀")});
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(DataNames, oldNames);
-    EXPECT_EQ(DataFiles[0], "/home/u/tel.csv");
+        const std::string message = "この名前は設定ファイルに保存できません: " + name.toStdString();
+        EXPECT_EQ(errors, QStringList{ErrorBoxText(message.c_str())});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(DataNames, oldNames);
+        EXPECT_EQ(DataFiles[0], "/home/u/tel.csv");
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelEscAndEnterInANameFieldCopyNothing) {
