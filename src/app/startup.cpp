@@ -2,6 +2,7 @@
 
 #include "app/icon_pixels.h"
 #include "platform/memory_reuse.h"
+#include "ui/error_box.h"
 #include "ui/window_look.h"
 
 #include <QIcon>
@@ -10,9 +11,18 @@
 
 namespace kanadex {
 
+// In English: without a Japanese face a Japanese message would show as boxes too.
+const QString kNoJapaneseFontMessage = QStringLiteral(
+    "No installed font can show Japanese text, so names and captions show as boxes.\n"
+    "Install a Japanese font and start Kanadex again:\n"
+    "sudo apt install fonts-ipafont-gothic fonts-noto-cjk");
+
 void SetUpApplication(QApplication& app) {
     KeepFreedMemoryForReuse();
     SetUpWindowLook(app);
+    if (!CanDrawJapanese()) {
+        ShowErrorBox(kNoJapaneseFontMessage);
+    }
     const QImage icon(kIconPixels.rgba, kIconPixels.width, kIconPixels.height,
                       QImage::Format_RGBA8888);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));

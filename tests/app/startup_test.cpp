@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "ui/error_box.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,7 +31,12 @@ TEST(Startup, ShowCommandGivesTheFirstWindowState) {
 TEST(Startup, WindowIconIsThePictureOfThePng) {
     const QImage png(QStringLiteral(KANADEX_ICON_PNG));
     ASSERT_FALSE(png.isNull());
+    int messages = 0;
+    SetErrorBoxHandler([&messages](const QString&) { ++messages; });
     SetUpApplication(*qApp);
+    SetErrorBoxHandler({});
+    // Japanese faces are installed: nothing to say about fonts.
+    EXPECT_EQ(messages, 0);
     const QIcon icon = QApplication::windowIcon();
     ASSERT_EQ(icon.availableSizes(), QList<QSize>{png.size()});
     EXPECT_EQ(icon.pixmap(png.size()).toImage().convertToFormat(QImage::Format_ARGB32),
