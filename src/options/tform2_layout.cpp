@@ -1,6 +1,7 @@
 #include "options/tform2.h"
 
 #include "options/about.h"
+#include "options/link_label.h"
 #include "options/mail_hp.h"
 #include "platform/code_page.h"
 #include "ui/cp932_text.h"
@@ -44,9 +45,10 @@ QFont AboutFont(int pixelSize, bool bold = false) {
     return font;
 }
 
-QLabel* MakeAboutLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
-                       const QColor& color) {
-    auto* label = new QLabel(parent);
+template <class Label = QLabel>
+Label* MakeAboutLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
+                      const QColor& color) {
+    auto* label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     SetColor(label, color);
@@ -61,7 +63,7 @@ QLabel* MakeLinkLabel(QWidget* parent, int left, int top, const QString& text,
                       const QColor& color) {
     QFont font = AboutFont(12);
     font.setUnderline(true);
-    auto* label = MakeAboutLabel(parent, left, top, text, font, color);
+    auto* label = MakeAboutLabel<LinkLabel>(parent, left, top, text, font, color);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
