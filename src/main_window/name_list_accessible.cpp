@@ -75,8 +75,9 @@ public:
         }
         auto found = rows_.find(index);
         if (found == rows_.end()) {
-            found = rows_.emplace(index, QAccessible::registerAccessibleInterface(
-                                             new NameAccessible(list(), index)))
+            found = rows_
+                        .emplace(index, QAccessible::registerAccessibleInterface(
+                                            new NameAccessible(list(), index)))
                         .first;
         }
         return QAccessible::accessibleInterface(found->second);

@@ -118,8 +118,9 @@ private:
         }
         auto found = tabs_.find(index);
         if (found == tabs_.end()) {
-            found = tabs_.emplace(index, QAccessible::registerAccessibleInterface(
-                                             new TabAccessible(strip(), index)))
+            found = tabs_
+                        .emplace(index, QAccessible::registerAccessibleInterface(
+                                            new TabAccessible(strip(), index)))
                         .first;
         }
         return QAccessible::accessibleInterface(found->second);

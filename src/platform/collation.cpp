@@ -27,8 +27,8 @@ using Collator = std::unique_ptr<UCollator, CollatorCloser>;
 // code points.
 UCollator* UserCollator() {
     thread_local const Collator collator = [] {
-        const std::string locale = CollationLocale(std::getenv("LC_ALL"),
-                                                   std::getenv("LC_COLLATE"), std::getenv("LANG"));
+        const std::string locale =
+            CollationLocale(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG"));
         UErrorCode error = U_ZERO_ERROR;
         Collator opened(ucol_open(locale.c_str(), &error));
         if (U_FAILURE(error)) {

@@ -13,10 +13,10 @@ namespace kanadex {
 std::string CollationLocale(const char* lcAll, const char* lcCollate, const char* lang);
 
 // Compares two CP932 texts in the order of the user's sorting locale (CollationLocale, read from
-// the environment once per thread): negative when a sorts before b,
-// zero only when their bytes are identical, positive when a sorts after b. Letter case, full and
-// half width and hiragana and katakana all tell texts apart; two codes of one character (the NEC
-// and IBM duplicates) differ by their bytes.
+// the environment once per thread): negative when a sorts before b, zero only when their bytes
+// are identical, positive when a sorts after b. Letter case, full and half width and hiragana
+// and katakana all tell texts apart; two codes of one character (the NEC and IBM duplicates)
+// differ by their bytes.
 int AnsiCompareStr(std::string_view a, std::string_view b);
 
 // One CP932 text compared with many, as a new line is with every line of a file: it is decoded

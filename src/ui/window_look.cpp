@@ -25,10 +25,9 @@ constexpr int kSmallestPixelSize = 6;
 const QStringList kDesignFaces = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                                   QStringLiteral("IPAPGothic")};
 // Japanese Gothic faces that desktops ship, tried before any other face that draws Japanese.
-const QStringList kGothicFaces = {QStringLiteral("Noto Sans CJK JP"),
-                                  QStringLiteral("Source Han Sans JP"),
-                                  QStringLiteral("IPAexGothic"), QStringLiteral("VL PGothic"),
-                                  QStringLiteral("TakaoPGothic")};
+const QStringList kGothicFaces = {
+    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
+    QStringLiteral("IPAexGothic"), QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")};
 
 // The installed faces are listed under the names of the user's language ("IPA Pゴシック" for
 // IPAPGothic under a Japanese locale), so a face is asked for by name, which finds it under

@@ -20,8 +20,8 @@ const QFont& WindowFont();
 bool CanDrawJapanese();
 
 // The application as every window expects it: its name (the error box's caption), the widget
-// style and its colours, the window font for every window, menu, hint and message box, hints that show their
-// text as it is, Shift+F10 for the context menu, and Qt's Japanese texts.
+// style and its colours, the window font for every window, menu, hint and message box, hints that
+// show their text as it is, Shift+F10 for the context menu, and Qt's Japanese texts.
 void SetUpWindowLook(QApplication& app);
 
 }  // namespace kanadex

@@ -42,7 +42,8 @@ TEST(Startup, WindowIconIsThePictureOfThePng) {
     ASSERT_EQ(icon.availableSizes(), QList<QSize>({png.size(), png.size() * 4}));
     EXPECT_EQ(icon.pixmap(png.size()).toImage().convertToFormat(QImage::Format_ARGB32),
               png.convertToFormat(QImage::Format_ARGB32));
-    const QImage large = icon.pixmap(png.size() * 4).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage large =
+        icon.pixmap(png.size() * 4).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(large, png.scaled(png.size() * 4).convertToFormat(QImage::Format_ARGB32));
 }
 

@@ -310,9 +310,9 @@ TEST_F(EditDialogTest, FieldsAndMemoTakeTextFromTheInputMethod) {
 TEST_F(EditDialogTest, ScreenReadersNameTheFieldsByTheirLabels) {
     auto dialog = Open(Content(2));
     QStringList names;
-    for (QWidget* field : std::initializer_list<QWidget*>{dialog->Edit0, dialog->Edit1,
-                                                          dialog->Edit2, dialog->Edit3,
-                                                          dialog->Edit4, dialog->Memo1}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{dialog->Edit0, dialog->Edit1, dialog->Edit2, dialog->Edit3,
+                                         dialog->Edit4, dialog->Memo1}) {
         names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
     }
     EXPECT_EQ(names, QStringList({"表示", "Tel", "Fax", "Mail", "携帯", "<b>Memo</b>"}));

@@ -306,9 +306,9 @@ TEST_F(SettingsDialogTest, ScreenReadersNameTheFieldsAndButtonsByRowAndPressTheL
     const auto name = [](QWidget* control) {
         return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
     };
-    EXPECT_EQ(QStringList({name(form->Edit1), name(form->Edit2), name(form->Edit3),
-                           name(form->Edit4)}),
-              QStringList({"ﾃﾞｰﾀ0", "ﾃﾞｰﾀ1", "ﾃﾞｰﾀ2", "ﾃﾞｰﾀ3"}));
+    EXPECT_EQ(
+        QStringList({name(form->Edit1), name(form->Edit2), name(form->Edit3), name(form->Edit4)}),
+        QStringList({"ﾃﾞｰﾀ0", "ﾃﾞｰﾀ1", "ﾃﾞｰﾀ2", "ﾃﾞｰﾀ3"}));
     EXPECT_EQ(QStringList({name(form->Button1), name(form->Button2), name(form->Button3),
                            name(form->Button4), name(form->Button5)}),
               QStringList({"ﾃﾞｰﾀ0 参照", "ﾃﾞｰﾀ1 参照", "ﾃﾞｰﾀ2 参照", "ﾃﾞｰﾀ3 参照", "ｴﾃﾞｨﾀ 参照"}));

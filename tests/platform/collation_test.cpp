@@ -148,9 +148,9 @@ TEST(CollationLocale, ANewCollatorSortsAsTheEnvironmentSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lcCollate ? c.lcCollate : "messages only");
         ::unsetenv("LC_ALL");
-        for (const auto& [name, value] : {std::pair{"LC_COLLATE", c.lcCollate},
-                                          std::pair{"LC_MESSAGES", c.lcMessages},
-                                          std::pair{"LANG", c.lang}}) {
+        for (const auto& [name, value] :
+             {std::pair{"LC_COLLATE", c.lcCollate}, std::pair{"LC_MESSAGES", c.lcMessages},
+              std::pair{"LANG", c.lang}}) {
             if (value != nullptr) {
                 ::setenv(name, value, 1);
             } else {
