@@ -39,8 +39,7 @@ QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
 }
 
 QFont AboutFont(int pixelSize, bool bold = false) {
-    QFont font = WindowFont();
-    font.setPixelSize(pixelSize);
+    QFont font = WindowFontAt(pixelSize);
     font.setBold(bold);
     return font;
 }

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace kanadex {
 
 namespace {
@@ -91,6 +93,12 @@ QPalette EveryRoleSet(const QPalette& colours) {
 
 const QFont& WindowFont() {
     static const QFont font = ChooseWindowFont();
+    return font;
+}
+
+QFont WindowFontAt(int designPixelSize) {
+    QFont font = WindowFont();
+    font.setPixelSize(std::max(1, designPixelSize * font.pixelSize() / kDesignPixelSize));
     return font;
 }
 

@@ -16,6 +16,10 @@ inline const QColor kNavy(0, 0, 128);
 // lines fit the windows' 12-pixel rows.
 const QFont& WindowFont();
 
+// The window's face at the size that stands for a size of the design (the about area's 16
+// pixels): that size in the design face, smaller in the same measure as a fallback face is.
+QFont WindowFontAt(int designPixelSize);
+
 // Whether any installed face draws Japanese; without one every name shows as boxes.
 bool CanDrawJapanese();
 

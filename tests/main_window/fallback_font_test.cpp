@@ -29,6 +29,9 @@ TEST(FallbackFont, IsAJapaneseFaceWhoseLinesFitTheRows) {
     bold.setPixelSize(bold.pixelSize() + 1);
     const QFontMetrics larger(bold);
     EXPECT_GT(larger.ascent() + larger.descent(), kNameRowHeight);
+    // The design's larger sizes shrink in the same measure.
+    EXPECT_EQ(WindowFontAt(12), WindowFont());
+    EXPECT_EQ(WindowFontAt(16).pixelSize(), 16 * WindowFont().pixelSize() / 12);
 }
 
 // Each name's glyphs lie wholly inside its own 12-pixel row, on a navy or a white row alike: a

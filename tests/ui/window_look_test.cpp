@@ -20,6 +20,8 @@ TEST(WindowLook, FontIsTheFaceWithTheDesignMetricsInEveryLocale) {
     const QFontInfo shown(font);
     EXPECT_EQ(shown.family(), QFontInfo(QFont(QStringLiteral("IPA Pゴシック"))).family());
     EXPECT_EQ(shown.pixelSize(), 12);
+    EXPECT_EQ(WindowFontAt(16).pixelSize(), 16);
+    EXPECT_EQ(WindowFontAt(16).family(), font.family());
     EXPECT_TRUE(CanDrawJapanese());
 }
 
