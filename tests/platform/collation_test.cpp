@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -145,6 +146,12 @@ TEST(CollationLocale, ANewCollatorSortsAsTheEnvironmentSays) {
         {nullptr, "ja_JP.UTF-8", "C.UTF-8", false},
         {"ja_JP.NotGenerated", nullptr, nullptr, true},
     };
+    // The environment as it was, for the tests that run after this one in the same process.
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        before.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lcCollate ? c.lcCollate : "messages only");
         ::unsetenv("LC_ALL");
@@ -160,6 +167,13 @@ TEST(CollationLocale, ANewCollatorSortsAsTheEnvironmentSays) {
         int order = 0;
         std::thread([&order] { order = AnsiCompareStr("\x88\x9f", "\x88\xea"); }).join();
         EXPECT_EQ(order < 0, c.japanese);
+    }
+    for (const auto& [name, value] : before) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
     }
 }
 
