@@ -48,9 +48,9 @@ QString FirstInstalled(const QStringList& faces) {
 // labels that the windows are laid out with.
 int FittingPixelSize(const QString& face) {
     QFont font(face);
+    font.setBold(true);
     for (int size = kDesignPixelSize; size > kSmallestPixelSize; --size) {
         font.setPixelSize(size);
-        font.setBold(true);
         const QFontMetrics metrics(font);
         if (metrics.ascent() + metrics.descent() <= kDesignPixelSize) {
             return size;
@@ -70,7 +70,8 @@ QFont ChooseWindowFont() {
     QString fallback = FirstInstalled(kGothicFaces);
     if (fallback.isEmpty()) {
         const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-        fallback = japanese.isEmpty() ? kDesignFaces.front() : japanese.front();
+        // Without any, the desktop's own face, which draws at least the Latin texts.
+        fallback = japanese.isEmpty() ? font.family() : japanese.front();
     }
     font.setFamily(fallback);
     font.setPixelSize(FittingPixelSize(fallback));
