@@ -1,6 +1,7 @@
 #include "main_window/multi_row_tab_strip.h"
 
 #include "main_window/tab_strip_accessible.h"
+#include "ui/announce_selected.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -70,7 +71,7 @@ void MultiRowTabStrip::setCurrentIndex(int index) {
     }
     current_ = index;
     update();
-    tellScreenReaders(index);
+    AnnounceSelected(this, index);
 }
 
 QRect MultiRowTabStrip::tabRect(int index) const {
@@ -221,22 +222,8 @@ void MultiRowTabStrip::chooseTab(int index) {
     }
     current_ = index;
     update();
-    tellScreenReaders(index);
+    AnnounceSelected(this, index);
     emit currentChanged(index);
-}
-
-void MultiRowTabStrip::tellScreenReaders(int index) {
-    if (!QAccessible::isActive()) {
-        return;
-    }
-    QAccessibleEvent selected(this, QAccessible::Selection);
-    selected.setChild(index);
-    QAccessible::updateAccessibility(&selected);
-    if (hasFocus()) {
-        QAccessibleEvent focused(this, QAccessible::Focus);
-        focused.setChild(index);
-        QAccessible::updateAccessibility(&focused);
-    }
 }
 
 }  // namespace kanadex

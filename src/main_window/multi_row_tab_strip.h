@@ -58,7 +58,6 @@ private:
     int rowCount() const;
     int rowsHeight() const;
     int tabAt(const QPoint& pos) const;
-    void tellScreenReaders(int index);
 
     QStringList captions_;
     int current_ = -1;

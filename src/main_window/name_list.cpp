@@ -3,6 +3,7 @@
 #include "main_window/frame_click.h"
 #include "main_window/name_list_accessible.h"
 #include "ui/cp932_text.h"
+#include "ui/announce_selected.h"
 #include "ui/window_look.h"
 
 #include <QAccessible>
@@ -68,7 +69,7 @@ void NameList::setCurrentRow(int row) {
     }
     viewport()->update();
     if (current_ >= 0 && current_ != before) {
-        tellScreenReaders();
+        AnnounceSelected(this, current_);
         emit chosen();
     }
 }
@@ -157,20 +158,6 @@ void NameList::keyPressEvent(QKeyEvent* event) {
             return;
     }
     setCurrentRow(row);
-}
-
-void NameList::tellScreenReaders() {
-    if (!QAccessible::isActive()) {
-        return;
-    }
-    QAccessibleEvent selected(this, QAccessible::Selection);
-    selected.setChild(current_);
-    QAccessible::updateAccessibility(&selected);
-    if (hasFocus()) {
-        QAccessibleEvent focused(this, QAccessible::Focus);
-        focused.setChild(current_);
-        QAccessible::updateAccessibility(&focused);
-    }
 }
 
 void NameList::inputMethodEvent(QInputMethodEvent* event) {

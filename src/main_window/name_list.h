@@ -57,7 +57,6 @@ private:
     int fullRowsInView() const;
     void updateScrollRange();
     void scrollToRow(int row);
-    void tellScreenReaders();
     // Typed text, from the keys or committed by the input method, selects the next name that
     // starts with it, as the letters typed in quick succession spell it.
     void searchTyped(const QString& typed);
