@@ -28,9 +28,13 @@ QLabel* MakeLabel(QWidget* parent, int left, int top) {
     return label;
 }
 
-void SetLabelText(QLabel* label, const QString& text) {
+// The field beside the label bears its text as its accessible name, for screen readers.
+void SetLabelText(QLabel* label, const QString& text, QWidget* field = nullptr) {
     label->setText(text);
     label->resize(label->sizeHint().width(), 12);
+    if (field != nullptr) {
+        field->setAccessibleName(text);
+    }
 }
 
 QLineEdit* MakeEdit(QWidget* parent, int top) {
@@ -138,8 +142,8 @@ void TForm3::BuildControls() {
 
     LabelGuide = MakeLabel(this, 8, 8);
     Label0 = MakeLabel(this, 8, 24);
-    SetLabelText(Label0, QStringLiteral("表示"));
     Edit0 = MakeEdit(this, 24);
+    SetLabelText(Label0, QStringLiteral("表示"), Edit0);
     Label1 = MakeLabel(this, 8, 48);
     Edit1 = MakeEdit(this, 48);
     Label2 = MakeLabel(this, 8, 72);
@@ -173,8 +177,9 @@ void TForm3::BuildControls() {
 }
 
 void TForm3::FormCreate() {
+    const std::array<QWidget*, 5> fields = {Edit1, Edit2, Edit3, Edit4, Memo1};
     for (int i = 0; i < 5; ++i) {
-        SetLabelText(Labels()[i], content_.labels[i]);
+        SetLabelText(Labels()[i], content_.labels[i], fields[i]);
     }
     static const std::array<QString, 3> kModeWords = {QStringLiteral("での追加モード"),
                                                       QStringLiteral("での編集モード"),

@@ -2,11 +2,13 @@
 
 #include "ui/error_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +310,18 @@ TEST_F(EditDialogTest, FieldsAndMemoTakeTextFromTheInputMethod) {
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->name, "\x8e\x52\x93\x63\x81\x60");
     EXPECT_EQ(typed->memoLines, Lines{"\x8e\x52\x93\x63\x81\x60"});
+}
+
+// A screen reader names the six fields by their labels, which come from the data file's header.
+TEST_F(EditDialogTest, ScreenReadersNameTheFieldsByTheirLabels) {
+    auto dialog = Open(Content(2));
+    QStringList names;
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{dialog->Edit0, dialog->Edit1, dialog->Edit2, dialog->Edit3,
+                                         dialog->Edit4, dialog->Memo1}) {
+        names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({"表示", "Tel", "Fax", "Mail", "携帯", "<b>Memo</b>"}));
 }
 
 }  // namespace

@@ -405,6 +405,47 @@ TEST_F(MainWindowTest, ContextMenuRequestsOpenTheWindowMenuOrTheRecordMenu) {
     }
 }
 
+// Shift+F10 pressed on the focused control opens its menu as the Menu key's request does; with
+// another modifier too it is no menu key.
+TEST_F(MainWindowTest, ShiftF10OpensTheFocusedControlsMenu) {
+    WriteData("tel.csv", {"0,x,Tel,FAX,Mail,Mobile,Memo", "1,A"});
+    auto form = Open();
+    form->show();
+    form->activateWindow();
+    form->TabControl1->setCurrentIndex(0);
+    form->TabControl1Change();
+    struct Case {
+        QWidget* target;
+        Qt::KeyboardModifiers modifiers;
+        QMenu* menu;
+    };
+    const Case cases[] = {
+        {form->TabControl1, Qt::ShiftModifier, form->PopupMenu1},
+        {form->Button3, Qt::ShiftModifier, form->PopupMenu1},
+        {form->ListBox1, Qt::ShiftModifier, form->PopupMenu2},
+        {form->Button6, Qt::ShiftModifier, form->PopupMenu2},
+        {form->Edit2, Qt::ShiftModifier, form->PopupMenu2},
+        {form->Memo1, Qt::ShiftModifier, form->PopupMenu2},
+        {form->ListBox1, Qt::ShiftModifier | Qt::ControlModifier, nullptr},
+        {form->Edit2, Qt::NoModifier, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target->metaObject()->className() << " modifiers "
+                                        << c.modifiers.toInt());
+        c.target->setFocus();
+        QPointer<QWidget> opened;
+        QTimer::singleShot(0, [&opened] {
+            opened = QApplication::activePopupWidget();
+            if (opened) {
+                opened->close();
+            }
+        });
+        QTest::keyClick(c.target, Qt::Key_F10, c.modifiers);
+        QTest::qWait(1);
+        EXPECT_EQ(opened.data(), c.menu);
+    }
+}
+
 TEST_F(MainWindowTest, NameListKeepsOneSelectionAsAClassicListBox) {
     WriteData("tel.csv", {"1,First,f", "1,Second,s", "2,Other,o"});
     auto form = Open();

@@ -9,6 +9,8 @@
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QTest>
 #include <QUrl>
@@ -303,6 +305,38 @@ TEST_F(SettingsDialogTest, AboutAreaShowsTheBuildsVersionAndTheLinksItOpens) {
 
     QTest::mouseClick(form->Label8, Qt::LeftButton);
     QTest::mouseClick(form->Label9, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(About().homePage), QUrl("mailto:" + About().mail)}));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// A screen reader names each field by its row's label and each "..." button by its row, and
+// presses the links as a click does.
+TEST_F(SettingsDialogTest, ScreenReadersNameTheFieldsAndButtonsByRowAndPressTheLinks) {
+    QList<QUrl> opened;
+    SetDesktopOpener([&opened](const QUrl& target) {
+        opened << target;
+        return true;
+    });
+    auto form = Open();
+    const auto name = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(
+        QStringList({name(form->Edit1), name(form->Edit2), name(form->Edit3), name(form->Edit4)}),
+        QStringList({"ﾃﾞｰﾀ0", "ﾃﾞｰﾀ1", "ﾃﾞｰﾀ2", "ﾃﾞｰﾀ3"}));
+    EXPECT_EQ(QStringList({name(form->Button1), name(form->Button2), name(form->Button3),
+                           name(form->Button4), name(form->Button5)}),
+              QStringList({"ﾃﾞｰﾀ0 参照", "ﾃﾞｰﾀ1 参照", "ﾃﾞｰﾀ2 参照", "ﾃﾞｰﾀ3 参照", "ｴﾃﾞｨﾀ 参照"}));
+
+    for (QLabel* link : {form->Label8, form->Label9}) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(link);
+        EXPECT_EQ(shown->role(), QAccessible::Link);
+        EXPECT_EQ(shown->text(QAccessible::Name), link->text());
+        ASSERT_NE(shown->actionInterface(), nullptr);
+        ASSERT_TRUE(shown->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        shown->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
     EXPECT_EQ(opened, QList<QUrl>({QUrl(About().homePage), QUrl("mailto:" + About().mail)}));
     EXPECT_TRUE(form->isVisible());
 }
