@@ -4,6 +4,8 @@
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -112,6 +114,23 @@ void SaveAllLines(const std::string& file, const LineList& list) {
     }
     try {
         ReplaceFileAtomically(file, content);
+    } catch (const std::system_error& cause) {
+        ThrowInOutError(file, cause);
+    }
+}
+
+std::string LoadFileBytes(const std::string& file) {
+    try {
+        const FileDescriptor fd(OpenRegularFile(file, O_RDONLY | O_CLOEXEC));
+        return ReadAll(fd.get());
+    } catch (const std::system_error& cause) {
+        ThrowInOutError(file, cause);
+    }
+}
+
+void SaveFileBytes(const std::string& file, std::string_view bytes) {
+    try {
+        ReplaceFileAtomically(file, bytes);
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }

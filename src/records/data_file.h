@@ -29,4 +29,9 @@ void LoadAllLines(const std::string& file, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
 
+// Any other file of the user's (contacts coming in or going out), whole, with the same messages.
+std::string LoadFileBytes(const std::string& file);
+// Crash-safe as SaveAllLines.
+void SaveFileBytes(const std::string& file, std::string_view bytes);
+
 }  // namespace kanadex
