@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace kanadex {
 namespace {
@@ -113,6 +114,24 @@ StoredText StoreText(std::string_view utf8, bool substitute) {
     }
     stored.bytes = TypedTextToCp932(std::string_view(replaced)).bytes;
     return stored;
+}
+
+std::string CharactersText(const std::vector<char32_t>& characters) {
+    std::string text;
+    for (const char32_t c : characters) {
+        text += text.empty() ? "" : " ";
+        if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            text += code;
+            continue;
+        }
+        char bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        text.append(bytes, static_cast<std::size_t>(length));
+    }
+    return text;
 }
 
 std::vector<std::string> SplitLines(std::string_view utf8) {

@@ -40,6 +40,9 @@ struct StoredText {
 };
 StoredText StoreText(std::string_view utf8, bool substitute);
 
+// Characters for a message, UTF-8, one blank between them; a control character as U+XXXX.
+std::string CharactersText(const std::vector<char32_t>& characters);
+
 // A memo line break in another program's text: CR LF, CR or LF.
 std::vector<std::string> SplitLines(std::string_view utf8);
 

@@ -121,7 +121,11 @@ std::string VCardsFromLines(const LineList& lines) {
 
 std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile) {
     LineList lines;
-    LoadAllLines(dataFile, lines);
+    try {
+        LoadAllLines(dataFile, lines);
+    } catch (const EInOutError& error) {
+        throw WithFileName(dataFile, error);
+    }
     SaveFileBytes(outFile, VCardsFromLines(lines));
     std::size_t records = 0;
     for (const std::string_view line : lines) {

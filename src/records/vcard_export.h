@@ -12,7 +12,8 @@ namespace kanadex {
 // the others and the memo as NOTE, the tab's caption as CATEGORIES and the key as X-KANADEX-KEY.
 std::string VCardsFromLines(const LineList& lines);
 
-// The records of dataFile into outFile, which is replaced crash-safe; returns how many.
+// The records of dataFile into outFile, which is replaced crash-safe; returns how many. An
+// error names the file it is about.
 std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile);
 
 }  // namespace kanadex
