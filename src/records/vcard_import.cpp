@@ -374,6 +374,7 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
         merged.push_back(lines[next++]);
     }
     SaveAllLines(file, merged);
+    added.step = AddedLinesStep(merged, added.positions);
     return added;
 }
 

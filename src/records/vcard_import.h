@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/contact_fields.h"
+#include "records/edit_history.h"
 #include "records/line_list.h"
 #include "records/vcard_reader.h"
 
@@ -62,10 +63,12 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
 // VCardError naming the file, or EInOutError when one cannot be read.
 std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths);
 
-// Where the lines added to a file went, in ascending order, and the lines themselves.
+// Where the lines added to a file went, in ascending order, the lines themselves, and the
+// change as one step to take back.
 struct AddedLines {
     std::vector<std::size_t> positions;
     std::vector<std::string> lines;
+    EditStep step;
 };
 
 // The new lines of a plan each go where adding the record alone would put it, and the file is

@@ -223,7 +223,7 @@ TEST_F(VCardImportTest, PlanCountsDuplicatesAndCardsCp932CannotHold) {
 }
 
 // Each new line goes where adding its record alone would put it, as if they were added one by one
-// in collation order, also in a file that is not in order.
+// in collation order, also in a file that is not in order; and one undo takes them all out.
 TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
     std::vector<VCard> cards;
     for (const char* fixture : {"phone-2.1-shift-jis.vcf", "android-2.1-utf-8.vcf",
@@ -276,6 +276,15 @@ TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
         for (std::size_t i = 0; i < added.positions.size(); ++i) {
             EXPECT_EQ(written[added.positions[i]], added.lines[i]);
         }
+
+        // The whole import is one step to take back.
+        EditHistory history;
+        history.Record(added.step);
+        ASSERT_TRUE(history.Undo(file));
+        LineList undone;
+        LoadAllLines(file, undone);
+        EXPECT_EQ(undone, *start);
+        EXPECT_FALSE(history.CanUndo());
     }
 }
 
