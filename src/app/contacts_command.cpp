@@ -4,7 +4,6 @@
 #include "records/contact_fields.h"
 #include "records/data_file.h"
 #include "records/reading_key.h"
-#include "records/record_line.h"
 #include "records/vcard_export.h"
 #include "records/vcard_import.h"
 #include "settings/rw_ini.h"
@@ -105,13 +104,7 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
     const std::string file = DataFileOf(request);
     LineList lines;
     WithName(file, [&] { LoadAllLines(file, lines); });
-    LineList headerLines;
-    for (const std::string_view line : lines) {
-        if (GetFieldView(line, 1) == "0") {
-            headerLines.push_back(line);
-        }
-    }
-    const ContactsHeader header = ContactsHeaderFrom(headerLines);
+    const ContactsHeader header = ContactsHeaderFrom(lines);
     const ImportPlan plan = PlanImport(cards, header, header.fields, unknownKey, false, lines);
     for (const ImportCard& card : plan.cards) {
         if (card.outcome == CardOutcome::Unstorable) {

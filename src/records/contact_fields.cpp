@@ -45,7 +45,13 @@ CardField FieldForCaption(std::string_view caption) {
     return CardField::None;
 }
 
-ContactsHeader ContactsHeaderFrom(const LineList& headerLines) {
+ContactsHeader ContactsHeaderFrom(const LineList& lines) {
+    LineList headerLines;
+    for (const std::string_view line : lines) {
+        if (GetFieldView(line, 1) == "0") {
+            headerLines.push_back(line);
+        }
+    }
     ContactsHeader header;
     if (headerLines.empty()) {
         header.captions = {"Tel", "Fax", "Mail", "\x8c\x67\x91\xd1"};  // 携帯

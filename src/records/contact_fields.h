@@ -17,7 +17,7 @@ enum class CardField { None, Voice, Fax, Mail, Cell };
 // ケータイ are Cell; Latin letters in any case. caption is CP932 bytes.
 CardField FieldForCaption(std::string_view caption);
 
-// What the header lines of a data file (key "0", in file order) tell about its contacts: the
+// What the header lines of a data file (key "0") tell about its contacts: the
 // captions of the four detail fields and the caption of each group or custom tab key.
 struct ContactsHeader {
     std::array<std::string, 4> captions;  // CP932
@@ -28,7 +28,8 @@ struct ContactsHeader {
     std::vector<std::string> tabCaptions;  // of "1" .. "15", where the header names them
 };
 
-ContactsHeader ContactsHeaderFrom(const LineList& headerLines);
+// lines: the file's lines, or its header lines alone; the header lines count in file order.
+ContactsHeader ContactsHeaderFrom(const LineList& lines);
 
 // Text from another program held to the record rules, as CP932: a "," becomes "、", a line
 // break a blank, the JIS forms of 〜 − and the like their CP932 codes. A character CP932 cannot

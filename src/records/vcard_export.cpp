@@ -103,13 +103,7 @@ void AppendCard(std::string& out, std::string_view line, const ContactsHeader& h
 }  // namespace
 
 std::string VCardsFromLines(const LineList& lines) {
-    LineList headerLines;
-    for (const std::string_view line : lines) {
-        if (GetFieldView(line, 1) == "0") {
-            headerLines.push_back(line);
-        }
-    }
-    const ContactsHeader header = ContactsHeaderFrom(headerLines);
+    const ContactsHeader header = ContactsHeaderFrom(lines);
     std::string out;
     for (const std::string_view line : lines) {
         if (GetFieldView(line, 1) != "0") {
