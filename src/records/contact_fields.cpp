@@ -79,6 +79,13 @@ std::string ContactsHeader::TabCaption(std::string_view key) const {
 }
 
 StoredText StoreText(std::string_view utf8, bool substitute) {
+    // Numbers and addresses are mostly plain ASCII, which CP932 holds as it is.
+    const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != ',';
+    });
+    if (plain) {
+        return {std::string(utf8), {}};
+    }
     std::string text;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         if (utf8[i] == ',') {

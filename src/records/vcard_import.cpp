@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <set>
-#include <tuple>
+#include <unordered_set>
 #include <utility>
 
 namespace kanadex {
@@ -253,24 +252,26 @@ public:
         }
     }
     bool Knows(const ImportCard& card) const {
-        return card.record.ownKey ? keyed_.contains(Keyed(card.line))
-                                  : named_.contains(Named(card.line));
+        return card.record.ownKey ? keyed_.contains(Identity(card.line, 1))
+                                  : named_.contains(Identity(card.line, 2));
     }
     void Add(std::string_view line) {
-        named_.insert(Named(line));
-        keyed_.insert(Keyed(line));
+        named_.insert(Identity(line, 2));
+        keyed_.insert(Identity(line, 1));
     }
 
 private:
-    using Identity = std::tuple<std::string, std::string, std::string>;
-    static Identity Named(std::string_view line) {
-        return {std::string(), GetField(line, 2), GetField(line, 3)};
+    // Fields from the first given to the first detail field, joined by commas, which no field
+    // holds.
+    static std::string Identity(std::string_view line, int first) {
+        std::string identity;
+        for (int n = first; n <= 3; ++n) {
+            identity.append(GetFieldView(line, n)).append(n < 3 ? "," : "");
+        }
+        return identity;
     }
-    static Identity Keyed(std::string_view line) {
-        return {GetField(line, 1), GetField(line, 2), GetField(line, 3)};
-    }
-    std::set<Identity> named_;
-    std::set<Identity> keyed_;
+    std::unordered_set<std::string> named_;
+    std::unordered_set<std::string> keyed_;
 };
 
 }  // namespace
