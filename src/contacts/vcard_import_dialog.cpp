@@ -102,7 +102,7 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
     layout->addWidget(Buttons);
-    resize(860, 480);
+    resize(960, 480);
 
     for (QComboBox* choice : FieldChoices) {
         connect(choice, &QComboBox::currentIndexChanged, this,
@@ -112,6 +112,7 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Replan();
+    Preview->resizeColumnsToContents();
 }
 
 void VCardImportDialog::Replan() {
