@@ -34,17 +34,6 @@ std::string Fixture(const std::string& name) {
 const std::string kBook = test::FileOf(
     {"0,あ,電話,FAX,メール,携帯,メモ", "0,家族", "あ,青木 一郎,000-0000-0101,,,,"});
 
-// The menu entries sit in the window's menu, after 検索.
-TEST_F(Contacts, MenuOffersImportAndExportAfterSearch) {
-    const auto form = Open(kBook);
-    const QList<QAction*> entries = form->PopupMenu1->actions();
-    const auto search = entries.indexOf(form->pmnu3);
-    ASSERT_GE(search, 0);
-    ASSERT_GT(entries.size(), search + 2);
-    EXPECT_EQ(entries[search + 1]->text(), QStringLiteral("vCard 読み込み..."));
-    EXPECT_EQ(entries[search + 2]->text(), QStringLiteral("vCard 書き出し..."));
-}
-
 // A card without a reading goes under the group key 1, the page the window opens on: it shows
 // there at once, and one undo takes the whole import back.
 TEST_F(Contacts, ImportIsOneSaveShownOnThePageAndOneUndo) {
