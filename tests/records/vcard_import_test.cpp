@@ -222,6 +222,27 @@ TEST_F(VCardImportTest, PlanCountsDuplicatesAndCardsCp932CannotHold) {
     EXPECT_EQ(stored.UnknownKeys(), 1u);
 }
 
+// A timetable holds the same train under several tabs: for a card of this program's own, with
+// its key, only a record under the same key is the same record.
+TEST_F(VCardImportTest, OwnCardIsDuplicateOnlyUnderItsOwnKey) {
+    const LineList file = {Cp932("6,青木 一郎,000-1,,,,")};
+    const std::vector<VCard> cards = ReadVCards(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:青木 一郎\r\nTEL:000-1\r\n"
+        "X-KANADEX-KEY:9\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:青木 一郎\r\nTEL:000-1\r\n"
+        "X-KANADEX-KEY:6\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:青木;一郎;;;\r\nTEL:000-1\r\n"
+        "X-PHONETIC-LAST-NAME:あおき\r\nEND:VCARD\r\n");
+    const ImportPlan plan = PlanImport(cards, header_, header_.fields, "1", false, file);
+    ASSERT_EQ(plan.cards.size(), 3u);
+    EXPECT_EQ(plan.cards[0].line, Cp932("9,青木 一郎,000-1,,,,"));
+    EXPECT_EQ(plan.cards[0].outcome, CardOutcome::New);
+    EXPECT_EQ(plan.cards[1].outcome, CardOutcome::Duplicate);
+    // Without a key of its own a card is the same contact under whatever key it would go.
+    EXPECT_EQ(plan.cards[2].record.key, Cp932("あ"));
+    EXPECT_EQ(plan.cards[2].outcome, CardOutcome::Duplicate);
+}
+
 // Each new line goes where adding its record alone would put it, as if they were added one by one
 // in collation order, also in a file that is not in order; and one undo takes them all out.
 TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
