@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 int main(int argc, char** argv) {
     // The contact commands run without a window, so without a display.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-    if (const std::optional<int> code = kanadex::RunContactsCommand(arguments, std::cout, std::cerr)) {
+    if (const std::optional<int> code =
+            kanadex::RunContactsCommand(arguments, std::cout, std::cerr)) {
         return *code;
     }
 
