@@ -22,6 +22,7 @@ inline constexpr Ratio kRatios[] = {
     {"delete", "BM_Delete", "BM_SaveFloor", 3.0},
     {"start-up", "BM_StartUp", "BM_BareWindow", 1.3},
     {"search", "BM_Search", "BM_ReadFloor", 3.0},
+    {"import-vcard", "BM_ImportVCard", "BM_SaveFloor", 3.0},
 };
 
 }  // namespace kanadex::bench

@@ -44,10 +44,12 @@ void TForm1::WireEvents() {
     }
     connect(ListBox1, &NameList::chosen, this, [this] { Guarded([this] { ListBox1Click(); }); });
     connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
-    const std::array<std::pair<QAction*, void (TForm1::*)()>, 12> menuEntries = {{
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 14> menuEntries = {{
         {pmnu0, &TForm1::pmnu0Click},
         {pmnu2, &TForm1::pmnu2Click},
         {pmnu3, &TForm1::pmnu3Click},
+        {pmnu4, &TForm1::pmnu4Click},
+        {pmnu5, &TForm1::pmnu5Click},
         {smnu0, &TForm1::smnu0Click},
         {smnu1, &TForm1::smnu1Click},
         {smnu2, &TForm1::smnu2Click},

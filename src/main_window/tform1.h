@@ -57,6 +57,8 @@ public:
     void pmnu0Click();
     void pmnu2Click();
     void pmnu3Click();
+    void pmnu4Click();
+    void pmnu5Click();
     void mnuUndoClick();
     void mnuRedoClick();
 
@@ -100,6 +102,8 @@ public:
     QAction* pmnu0 = nullptr;
     QAction* pmnu2 = nullptr;
     QAction* pmnu3 = nullptr;  // search
+    QAction* pmnu4 = nullptr;  // vCard import
+    QAction* pmnu5 = nullptr;  // vCard export
     QMenu* PopupMenu2 = nullptr;
     QAction* mnuAdd = nullptr;
     QAction* mnuEdit = nullptr;

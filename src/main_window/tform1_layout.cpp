@@ -172,6 +172,8 @@ void TForm1::BuildMenus() {
     pmnu2 = PopupMenu1->addAction(QStringLiteral("編集"));
     pmnu3 = PopupMenu1->addAction(QStringLiteral("検索"));
     pmnu3->setShortcut(QKeySequence::Find);
+    pmnu4 = PopupMenu1->addAction(QStringLiteral("vCard 読み込み..."));
+    pmnu5 = PopupMenu1->addAction(QStringLiteral("vCard 書き出し..."));
 
     PopupMenu2 = new QMenu(this);
     mnuAdd = PopupMenu2->addAction(QStringLiteral("追加"));

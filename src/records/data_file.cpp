@@ -4,6 +4,8 @@
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -82,6 +84,15 @@ void LoadLines(const std::string& file, LineList& list, Keep keep) {
     }
 }
 
+// For a file other than the data file, whose name the message does not go without.
+[[noreturn]] void ThrowNamedInOutError(const std::string& file, const std::system_error& cause) {
+    if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
+        ThrowInOutError(file, cause);
+    }
+    const int error = cause.code().value();
+    throw WithFileName(file, EInOutError(MessageFor(file, error), error));
+}
+
 }  // namespace
 
 EInOutError::EInOutError(const std::string& message, int errorCode, std::string file)
@@ -115,6 +126,27 @@ void SaveAllLines(const std::string& file, const LineList& list) {
         ReplaceFileAtomically(file, content);
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
+    }
+}
+
+EInOutError WithFileName(const std::string& file, const EInOutError& error) {
+    return EInOutError(file + ": " + error.what(), error.errorCode());
+}
+
+std::string LoadFileBytes(const std::string& file) {
+    try {
+        const FileDescriptor fd(OpenRegularFile(file, O_RDONLY | O_CLOEXEC));
+        return ReadAll(fd.get());
+    } catch (const std::system_error& cause) {
+        ThrowNamedInOutError(file, cause);
+    }
+}
+
+void SaveFileBytes(const std::string& file, std::string_view bytes) {
+    try {
+        ReplaceFileAtomically(file, bytes);
+    } catch (const std::system_error& cause) {
+        ThrowNamedInOutError(file, cause);
     }
 }
 

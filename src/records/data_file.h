@@ -32,4 +32,14 @@ void LoadAllLines(const std::string& file, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
 
+// The same error with the file's name before its message, for where the data file is not the
+// one file in question.
+EInOutError WithFileName(const std::string& file, const EInOutError& error);
+
+// Any other file of the user's (contacts coming in or going out), whole; the messages are those
+// above, after the file's name.
+std::string LoadFileBytes(const std::string& file);
+// Crash-safe as SaveAllLines.
+void SaveFileBytes(const std::string& file, std::string_view bytes);
+
 }  // namespace kanadex

@@ -178,5 +178,47 @@ TEST_F(EditHistoryTest, KeepsTheLastHundredStepsAndForgetsUndoneStepsAtANewOne) 
     EXPECT_FALSE(history.CanRedo());
 }
 
+// Lines added at once, as an import adds them: together, in runs and apart, at the top and the
+// end, come back out in one undo and in again in one redo, byte for byte.
+TEST_F(EditHistoryTest, StepOfSeveralAddedLinesIsTakenBackAndDoneAgainWhole) {
+    const struct {
+        const char* what;
+        LineList after;
+        std::vector<std::size_t> positions;
+    } kCases[] = {
+        {"apart", {"0,h", "a,N1", "a,A", "a,B", "a,N2", "b,C"}, {1, 4}},
+        {"in a run", {"0,h", "a,A", "a,N1", "a,N2", "a,N3", "a,B", "b,C"}, {2, 3, 4}},
+        {"top and end", {"a,N1", "0,h", "a,A", "a,B", "b,C", "a,N2", "a,N3"}, {0, 5, 6}},
+        {"run at the end", {"0,h", "a,A", "a,B", "b,C", "a,N1", "a,N2"}, {4, 5}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(file(), Bytes(c.after));
+        history.Clear();
+        history.Record(AddedLinesStep(c.after, c.positions));
+        ASSERT_TRUE(history.CanUndo());
+
+        const auto undone = history.Undo(file());
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(undone->index, c.positions.front());
+        EXPECT_EQ(test::ReadBytes(file()), Bytes(kFile));
+
+        const auto redone = history.Redo(file());
+        ASSERT_TRUE(redone);
+        EXPECT_EQ(redone->line, std::string(c.after[c.positions.front()]));
+        EXPECT_EQ(test::ReadBytes(file()), Bytes(c.after));
+    }
+}
+
+TEST_F(EditHistoryTest, StepOfSeveralLinesConflictsAsAWhole) {
+    const LineList after = {"0,h", "a,N1", "a,A", "a,B", "a,N2", "b,C"};
+    const LineList changed = {"0,h", "a,N1", "a,A", "a,B", "a,N2 changed", "b,C"};
+    test::WriteBytes(file(), Bytes(changed));
+    history.Record(AddedLinesStep(after, {1, 4}));
+    EXPECT_FALSE(history.Undo(file()));
+    EXPECT_EQ(test::ReadBytes(file()), Bytes(changed));  // not even the first line taken out
+    EXPECT_FALSE(history.CanUndo());
+}
+
 }  // namespace
 }  // namespace kanadex
