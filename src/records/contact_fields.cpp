@@ -101,9 +101,12 @@ StoredText StoreText(std::string_view utf8, bool substitute) {
     }
     Cp932Encoding encoded = TypedTextToCp932(std::string_view(text));
     StoredText stored{std::move(encoded.bytes), std::move(encoded.unmappable)};
-    if (stored.bytes.find('\x1a') != std::string::npos) {
-        stored.unstorable.push_back(U'\x1a');
-        std::erase(stored.bytes, '\x1a');
+    // Ctrl-Z would end the file for every reader, NUL the text for many: neither is stored.
+    for (const char control : {'\x1a', '\0'}) {
+        if (stored.bytes.find(control) != std::string::npos) {
+            stored.unstorable.push_back(static_cast<char32_t>(control));
+            std::erase(stored.bytes, control);
+        }
     }
     if (stored.unstorable.empty() || !substitute) {
         return stored;

@@ -73,7 +73,7 @@ TEST(ContactFieldsTest, HeaderWithoutLinesHasTheDefaultCaptions) {
 
 TEST(ContactFieldsTest, TextIsHeldToTheRecordRules) {
     const struct {
-        const char* text;
+        std::string_view text;
         bool substitute;
         std::string bytes;
         std::vector<char32_t> unstorable;
@@ -86,6 +86,8 @@ TEST(ContactFieldsTest, TextIsHeldToTheRecordRules) {
         {"x🎉y", true, Cp932("x〓y"), {U'🎉'}},
         {"a\x1a" "b", false, "ab", {U'\x1a'}},
         {"a\x1a" "b", true, Cp932("a〓b"), {U'\x1a'}},
+        {std::string_view("a\0b", 3), false, "ab", {U'\0'}},
+        {std::string_view("a\0b", 3), true, Cp932("a〓b"), {U'\0'}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.text);
