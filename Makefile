@@ -6,7 +6,7 @@ PREFIX := $(HOME)/.local/opt/kanadex
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 60
-FUZZ_TARGETS := record_line line_reader settings
+FUZZ_TARGETS := record_line line_reader settings vcard
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
 
 .PHONY: run test test-asan fuzz bench bench-plot screenshot install uninstall deps build

@@ -25,6 +25,7 @@ inline constexpr Ratio kRatios[] = {
     {"search", "BM_Search", "BM_ReadFloor", 3.0},
     {"search-open", "BM_SearchOpen", "BM_SearchOpenFloor", 3.0},
     {"search-key", "BM_SearchKey", "BM_SearchKeyFloor", 2.0},
+    {"import-vcard", "BM_ImportVCard", "BM_SaveFloor", 3.0},
 };
 
 }  // namespace kanadex::bench

@@ -93,6 +93,8 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_SaveFloor)->Apply(Sizes);
+// The floor of importing 5,000 vCards into a file of as many records.
+BENCHMARK(BM_SaveFloor)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Add)->Apply(Sizes);
 BENCHMARK(BM_Edit)->Apply(Sizes);
 BENCHMARK(BM_Delete)->Apply(Sizes);

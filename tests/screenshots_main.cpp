@@ -1,9 +1,12 @@
-// Renders the main window and the two dialogs with the sample data into the README's pictures.
+// Renders the main window and the dialogs with the sample data into the README's pictures.
+#include "contacts/vcard_import_dialog.h"
 #include "editing/show_modal.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/tform1.h"
 #include "options/tform2.h"
+#include "records/data_file.h"
 #include "settings/rw_ini.h"
+#include "support/japanese_desktop.h"
 #include "support/temp_dir.h"
 #include "ui/window_look.h"
 
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    test::UseJapaneseDesktop();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     SetUpWindowLook(app);
@@ -67,5 +71,12 @@ int main(int argc, char** argv) {
     TForm2 settings;
     settings.show();
     saved = Save(settings, folder.filePath("settings-dialog.png")) && saved;
+
+    // The test's cards, as phones and address books write them, coming into the sample book.
+    LineList lines;
+    LoadAllLines(dir.File("tel.csv"), lines);
+    VCardImportDialog import(ReadVCardFiles({KANADEX_VCARD_DIR}), ContactsHeaderFrom(lines), lines);
+    import.show();
+    saved = Save(import, folder.filePath("vcard-import-dialog.png")) && saved;
     return saved && dialogShown ? 0 : 1;
 }

@@ -1,13 +1,27 @@
+#include "app/contacts_command.h"
 #include "app/startup.h"
 #include "main_window/tform1.h"
 #include "platform/show_command.h"
 
 #include <QApplication>
 
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
-    // The program takes no arguments; Qt is not handed them either.
-    int qtArgc = argc > 0 ? 1 : 0;
-    QApplication app(qtArgc, argv);
+    // The contact commands run without a window, so without a display.
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (const std::optional<int> code =
+            kanadex::RunContactsCommand(arguments, std::cout, std::cerr)) {
+        return *code;
+    }
+
+    // Qt's standard arguments (-platform, -display) work as in any Qt program. A -style given
+    // there gives way to the window's own style.
+    QApplication app(argc, argv);
     kanadex::SetUpApplication(app);
 
     kanadex::TForm1 form;

@@ -2,6 +2,7 @@
 
 #include "main_window/byte_widgets.h"
 #include "main_window/name_list.h"
+#include "main_window/page_header.h"
 #include "records/data_file.h"
 #include "records/edit_history.h"
 
@@ -57,6 +58,8 @@ public:
     void pmnu0Click();
     void pmnu2Click();
     void pmnu3Click();
+    void pmnu4Click();
+    void pmnu5Click();
     void mnuUndoClick();
     void mnuRedoClick();
 
@@ -66,9 +69,6 @@ public:
 
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;
-
-    // The data file in use read into ListBox2.
-    void LoadKeyLines(std::string_view key);
 
     // The session is ending: the settings are written as at a close, but a refused write
     // neither shows nor stops anything, since the session ends whatever the window does.
@@ -103,6 +103,8 @@ public:
     QAction* pmnu0 = nullptr;
     QAction* pmnu2 = nullptr;
     QAction* pmnu3 = nullptr;  // search
+    QAction* pmnu4 = nullptr;  // vCard import
+    QAction* pmnu5 = nullptr;  // vCard export
     QMenu* PopupMenu2 = nullptr;
     QAction* mnuAdd = nullptr;
     QAction* mnuEdit = nullptr;
@@ -116,11 +118,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct ReadPage {
+        std::string key;
+        LineList lines;
+    };
+
+    void ReadHeader(ReadPage* page);
     void BuildControls();
     void BuildMenus();
     void WireEvents();
     void SetTabCaption(int index, std::string_view caption);
-    void ShowHeader();
     void PlaceAt(int left, int top);
     void ColumnClick(int column);
     void ChooseDataSet(int number);
@@ -128,22 +135,36 @@ private:
     std::array<BytesLabel*, 5> Labels() const;
     std::array<BytesLineEdit*, 4> Edits() const;
 
+    // The page is one value: the lines of CurrentKey replace ListBox2 whole, and the names, the
+    // selection and the detail view follow them, so that all of them describe the same lines
+    // of the file. A page that could not be read is empty.
+    void ShowPage(LineList lines);
+    void ShowEmptyPage();
+    void ShowHeader(PageHeader header);
+    void ShowColumnButtons();
+    // As if the user had clicked the row: selected, shown, and its name as the list's hint.
+    void SelectRow(std::size_t row);
+    // Selects the first row whose line is line; false when the page lists no such line.
+    bool SelectLine(std::string_view line);
+    // Shows the page that lists key, as if the user had clicked its tab and column button;
+    // false when no page lists it.
+    bool ShowPageOf(const std::string& key);
+    void ShowRecordGone();
+
     void FollowDataFile();
     void ReloadPage();
     void SaveChange(const LineList& lines, EditStep step);
     void UndoOrRedo(bool undo);
     void UpdateUndoItems();
-    void ShowRecord(const std::string& key, std::size_t position);
 
     EditHistory History;  // of the data file in use
     std::string historyFile_;
     bool reloadWaiting_ = false;
+    // The header of the data file in use was read since InitPage; until then a reload sets the
+    // page up as at start.
+    bool pageSetUp_ = false;
     // The first page's lines, read in one pass with the header while a data set is set up and
-    // taken by the page's LoadKeyLines.
-    struct ReadPage {
-        std::string key;
-        LineList lines;
-    };
+    // taken by FillNameList.
     std::optional<ReadPage> firstPage_;
     // Every line of the file while a record command changes it. Each command reads the file
     // anew; the memory is kept, since a large file's lines faulted in afresh cost more than the

@@ -24,17 +24,22 @@ std::int32_t EditMode = 0;
 
 namespace {
 
-enum : std::int32_t { kAdd = 1, kEdit = 2, kDelete = 3 };
+enum : std::int32_t { kAdd = 1, kEdit = 2, kDelete = kDeleteMode };
 
 // The selected record's line as it was read for the page. Edit and delete look for these bytes
 // in the file, since a line composed again from what the window shows differs from the stored
-// one whenever the stored line is not in the form this program writes.
+// one whenever the stored line is not in the form this program writes. A line that is not the
+// selected row's record of the page's key is never acted on.
 std::optional<std::string> SelectedLine(const TForm1& form) {
     const int row = form.ListBox1->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= form.ListBox2.size()) {
         return std::nullopt;
     }
-    return std::string(form.ListBox2[row]);
+    const std::string_view line = form.ListBox2[row];
+    if (GetFieldView(line, 1) != CurrentKey || GetFieldView(line, 2) != form.ListBox1->name(row)) {
+        return std::nullopt;
+    }
+    return std::string(line);
 }
 
 RecordDialogContent DialogContent(const TForm1& form) {
@@ -54,60 +59,62 @@ RecordDialogContent DialogContent(const TForm1& form) {
     return content;
 }
 
-// Runs the dialog in EditMode beside the main window. The record as typed when OK closed it,
-// nothing otherwise; the dialog is gone when this returns, also when it returns by an error.
-std::optional<TypedRecord> RunDialog(TForm1& form) {
-    TForm3 dialog(DialogContent(form), &form);
+// Runs the dialog in EditMode beside the main window; save does the command's work on OK while
+// the dialog is still open, so that a save that fails keeps what was typed. Whether OK closed
+// it; the dialog is gone when this returns, also when it returns by an error.
+bool RunDialog(TForm1& form, RecordSave save) {
+    TForm3 dialog(DialogContent(form), &form, std::move(save));
     dialog.move(form.x() + 20, form.y());
-    if (ShowModal(dialog) != mrOk) {
-        return std::nullopt;
-    }
-    return dialog.Typed();
+    return ShowModal(dialog) == mrOk;
 }
 
-// The main window's memo takes the dialog's lines, and the record's line is composed with them.
-std::string TakeTypedRecord(TForm1& form, const TypedRecord& typed) {
-    form.Memo1->setLines(typed.memoLines);
+std::string ComposedLine(const TypedRecord& typed) {
     return ComposeLine(CurrentKey, typed.name, typed.details[0], typed.details[1], typed.details[2],
-                       typed.details[3], form.MemoToField());
+                       typed.details[3], MemoFieldFromLines(typed.memoLines));
 }
 
 std::string DataFilePath() { return DataFileNativePath(CurrentFile); }
 
-// Reads the whole file again into lines and finds the first line equal to oldLine. When another
-// program changed the file since the page was read and no line equals it any more, nothing is to
-// be written: the box says so and the page shows the file as it now is.
-std::optional<std::size_t> FindOldLine(TForm1& form, LineList& lines, const std::string& oldLine) {
+// Reads the whole file again into lines and finds the first line equal to oldLine; none when
+// another program changed the file since the page was read and no line equals it any more.
+std::optional<std::size_t> FindOldLine(LineList& lines, const std::string& oldLine) {
     LoadAllLines(DataFilePath(), lines);
     const auto found = std::find(lines.begin(), lines.end(), oldLine);
-    if (found != lines.end()) {
-        return static_cast<std::size_t>(found - lines.begin());
+    if (found == lines.end()) {
+        return std::nullopt;
     }
-    ShowErrorBox(
-        QStringLiteral("選択した項目がデータファイルに見つかりません。"
-                       "ほかのプログラムで変更された可能性があります。"));
-    form.FillNameList();
-    form.ShowDetail();
-    return std::nullopt;
+    return static_cast<std::size_t>(found - lines.begin());
 }
 
 }  // namespace
 
+// Nothing is written; the page shows the file as it now is.
+void TForm1::ShowRecordGone() {
+    ShowErrorBox(
+        QStringLiteral("選択した項目がデータファイルに見つかりません。"
+                       "ほかのプログラムで変更された可能性があります。"));
+    FillNameList();
+}
+
+// The main window shows what the file holds: the memo typed in the dialog reaches it only
+// through the saved line.
 void TForm1::mnuAddClick() {
     EditMode = kAdd;
-    const std::optional<TypedRecord> typed = RunDialog(*this);
-    if (!typed) {
+    std::string newLine;
+    const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
+        newLine = ComposedLine(typed);
+        // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
+        LineList& lines = allLines_;
+        LoadAllLines(DataFilePath(), lines);
+        const std::size_t at = InsertPosition(lines, newLine);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+        SaveChange(lines, AddedStep(lines, at));
+    });
+    if (!saved) {
         return;
     }
-    const std::string newLine = TakeTypedRecord(*this, *typed);
-    // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
-    LineList& lines = allLines_;
-    LoadAllLines(DataFilePath(), lines);
-    const std::size_t at = InsertPosition(lines, newLine);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
-    SaveChange(lines, AddedStep(lines, at));
     FillNameList();
-    ShowDetail();
+    SelectLine(newLine);
 }
 
 void TForm1::mnuEditClick() {
@@ -123,21 +130,27 @@ void TForm1::mnuEditClick() {
         return;
     }
     EditMode = kEdit;
-    const std::optional<TypedRecord> typed = RunDialog(*this);
-    if (!typed) {
+    bool found = true;
+    const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
+        const std::string newLine = ComposedLine(typed);
+        LineList& lines = allLines_;
+        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+        found = at.has_value();
+        if (!found) {
+            return;
+        }
+        EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
+        lines.replace(*at, newLine);
+        SaveChange(lines, std::move(step));
+    });
+    if (!saved) {
         return;
     }
-    const std::string newLine = TakeTypedRecord(*this, *typed);
-    LineList& lines = allLines_;
-    const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
-    if (!at) {
+    if (!found) {
+        ShowRecordGone();
         return;
     }
-    EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
-    lines.replace(*at, newLine);
-    SaveChange(lines, std::move(step));
     FillNameList();
-    ShowDetail();
 }
 
 void TForm1::mnuDeleteClick() {
@@ -146,23 +159,27 @@ void TForm1::mnuDeleteClick() {
         return;
     }
     EditMode = kDelete;
-    const std::optional<TypedRecord> typed = RunDialog(*this);
-    if (!typed) {
+    bool found = true;
+    const bool saved = RunDialog(*this, [&](const TypedRecord&) {
+        LineList& lines = allLines_;
+        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+        found = at.has_value();
+        if (!found) {
+            return;
+        }
+        EditStep step = RemovedStep(lines, *at);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+        SaveChange(lines, std::move(step));
+    });
+    if (!saved) {
         return;
     }
-    // The fields are not read in delete mode; only the memo goes back to the main window.
-    Memo1->setLines(typed->memoLines);
-    LineList& lines = allLines_;
-    const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
-    if (!at) {
+    if (!found) {
+        ShowRecordGone();
         return;
     }
-    EditStep step = RemovedStep(lines, *at);
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-    SaveChange(lines, std::move(step));
     SelIndex = std::max(SelIndex - 1, 0);
     FillNameList();
-    ShowDetail();
 }
 
 }  // namespace kanadex

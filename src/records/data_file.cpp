@@ -4,6 +4,8 @@
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace kanadex {
 namespace {
@@ -48,9 +51,9 @@ std::string MessageFor(const std::string& file, int error) {
     const int error = cause.code().value();
     // A FIFO or a device has no message of the table that would say what is wrong.
     if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
-        throw EInOutError(file + " は通常のファイルではありません", error);
+        throw EInOutError(file + " は通常のファイルではありません", error, file);
     }
-    throw EInOutError(MessageFor(file, error), error);
+    throw EInOutError(MessageFor(file, error), error, file);
 }
 
 // Whether field 1, the text before the first comma or the whole line, is key, which holds no
@@ -116,10 +119,19 @@ private:
     const LineList& lines_;
 };
 
+// For a file other than the data file, whose name the message does not go without.
+[[noreturn]] void ThrowNamedInOutError(const std::string& file, const std::system_error& cause) {
+    if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
+        ThrowInOutError(file, cause);
+    }
+    const int error = cause.code().value();
+    throw WithFileName(file, EInOutError(MessageFor(file, error), error));
+}
+
 }  // namespace
 
-EInOutError::EInOutError(const std::string& message, int errorCode)
-    : std::runtime_error(message), errorCode_(errorCode) {}
+EInOutError::EInOutError(const std::string& message, int errorCode, std::string file)
+    : std::runtime_error(message), errorCode_(errorCode), file_(std::move(file)) {}
 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
     list.clear();
@@ -157,6 +169,27 @@ void SaveAllLines(const std::string& file, const LineList& list) {
         ReplaceFileAtomically(file, LinesContent(list));
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
+    }
+}
+
+EInOutError WithFileName(const std::string& file, const EInOutError& error) {
+    return EInOutError(file + ": " + error.what(), error.errorCode());
+}
+
+std::string LoadFileBytes(const std::string& file) {
+    try {
+        const FileDescriptor fd(OpenRegularFile(file, O_RDONLY | O_CLOEXEC));
+        return ReadAll(fd.get());
+    } catch (const std::system_error& cause) {
+        ThrowNamedInOutError(file, cause);
+    }
+}
+
+void SaveFileBytes(const std::string& file, std::string_view bytes) {
+    try {
+        ReplaceFileAtomically(file, bytes);
+    } catch (const std::system_error& cause) {
+        ThrowNamedInOutError(file, cause);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "records/edit_history.h"
 
+#include "records/record_line.h"
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -69,8 +72,26 @@ EditStep RemovedStep(const LineList& lines, std::size_t index) {
     return step;
 }
 
+EditStep AddedLinesStep(const LineList& lines, const std::vector<std::size_t>& positions) {
+    EditStep step;
+    step.index = positions.empty() ? 0 : positions.front();
+    step.parts.resize(positions.size());
+    // When a line was added, the lines added after it were not there yet: below it lay the next
+    // line of the file that is not one of them, which is the one below the next added line when
+    // that follows it at once.
+    for (std::size_t k = positions.size(); k-- > 0;) {
+        EditStep& part = step.parts[k];
+        part = AroundLine(lines, positions[k]);
+        part.after = std::string(lines.at(positions[k]));
+        if (k + 1 < positions.size() && positions[k + 1] == positions[k] + 1) {
+            part.below = step.parts[k + 1].below;
+        }
+    }
+    return step;
+}
+
 void EditHistory::Record(EditStep step) {
-    if (step.before == step.after) {
+    if (step.parts.empty() && step.before == step.after) {
         return;
     }
     undone_.clear();
@@ -97,13 +118,32 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     const EditStep& step = from.back();
     LineList lines;
     LoadAllLines(file, lines);
-    if (!Shows(lines, step, fromSide)) {
-        history.Clear();
-        return std::nullopt;
+    // The parts of a step of several lines are taken back last first, done again first first.
+    std::vector<const EditStep*> parts;
+    for (const EditStep& part : step.parts) {
+        parts.push_back(&part);
     }
-    Put(lines, step, fromSide, toSide);
+    if (parts.empty()) {
+        parts.push_back(&step);
+    } else if (fromSide == &EditStep::after) {
+        std::reverse(parts.begin(), parts.end());
+    }
+    for (const EditStep* part : parts) {
+        if (!Shows(lines, *part, fromSide)) {
+            history.Clear();
+            return std::nullopt;
+        }
+        Put(lines, *part, fromSide, toSide);
+    }
     SaveAllLines(file, lines);
-    StepPlace place{step.index, step.*toSide};
+    const EditStep& shown = step.parts.empty() ? step : step.parts.front();
+    StepPlace place;
+    place.index = shown.index;
+    place.line = shown.*toSide;
+    place.key = GetField(shown.before ? *shown.before : *shown.after, 1);
+    for (std::size_t i = 0; i < shown.index; ++i) {
+        place.row += GetFieldView(lines[i], 1) == place.key ? 1 : 0;
+    }
     to.push_back(std::move(from.back()));
     from.pop_back();
     return place;

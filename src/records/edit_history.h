@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kanadex {
 
@@ -17,6 +18,9 @@ struct EditStep {
     std::optional<std::string> after;
     std::optional<std::string> above;  // the line before the place; none at the top of the file
     std::optional<std::string> below;  // the line after the place; none at the end of the file
+    // A change of several lines at once, as an import makes: these steps in the order they were
+    // done, taken back and done again together; the fields above are then unused.
+    std::vector<EditStep> parts;
 };
 
 // lines: the file with the added line at index in it.
@@ -24,11 +28,18 @@ EditStep AddedStep(const LineList& lines, std::size_t index);
 EditStep ReplacedStep(std::size_t index, std::string before, std::string after);
 // lines: the file with the removed line at index still in it.
 EditStep RemovedStep(const LineList& lines, std::size_t index);
+// lines: the file with added lines at positions (ascending) in it, as if they had been added one
+// by one from the first to the last.
+EditStep AddedLinesStep(const LineList& lines, const std::vector<std::size_t>& positions);
 
-// Where an undo or redo acted, and the line it left there; none when it took a line out.
+// Where an undo or redo acted, and the line it left there; none when it took a line out. key
+// is field 1 of the line it acted on, and row the place among the lines of that key where it
+// acted: the row of the name list that shows the change.
 struct StepPlace {
     std::size_t index = 0;
     std::optional<std::string> line;
+    std::string key;
+    std::size_t row = 0;
 };
 
 // The last confirmed changes of one data file, to take back and do again. Undo and redo read

@@ -100,6 +100,7 @@ SearchDialog::SearchDialog(RecordSearch& search, const SearchCaptions& captions,
     Query = new QLineEdit(this);
     Query->setGeometry(8, 8, 284, 20);
     Query->setClearButtonEnabled(true);
+    Query->setAccessibleName(windowTitle());
     Query->installEventFilter(this);
 
     results_ = new SearchResults(search, captions, this);

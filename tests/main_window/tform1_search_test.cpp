@@ -85,7 +85,8 @@ TEST_F(Search, OpensFromTheMenuAndCtrlFBesideTheWindowAndEscChangesNothing) {
     for (QAction* action : form->PopupMenu1->actions()) {
         items << action->text();
     }
-    EXPECT_EQ(items, QStringList({"ﾃﾞｰﾀ選択", "設定", "編集", "検索"}));
+    EXPECT_EQ(items, QStringList({"ﾃﾞｰﾀ選択", "設定", "編集", "検索", "vCard 読み込み...",
+                                  "vCard 書き出し..."}));
 
     form->ListBox1->setCurrentRow(1);
     form->ListBox1Click();

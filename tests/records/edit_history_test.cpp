@@ -60,13 +60,27 @@ TEST_F(EditHistoryTest, UndoAndRedoGiveBackTheFileByteForByte) {
         std::size_t index;
         LineList after;
         std::optional<std::string> lineLeftByUndo;
+        std::string key;  // of the line undone, and its row among the lines of that key
+        std::size_t row;
     } kCases[] = {
-        {"add at the top", Kind::kAdd, 0, {"a,N", "0,h", "a,A", "a,B", "b,C"}, std::nullopt},
-        {"add inside", Kind::kAdd, 2, {"0,h", "a,A", "a,N", "a,B", "b,C"}, std::nullopt},
-        {"add at the end", Kind::kAdd, 4, {"0,h", "a,A", "a,B", "b,C", "a,N"}, std::nullopt},
-        {"edit", Kind::kEdit, 2, {"0,h", "a,A", "a,N", "b,C"}, "a,B"},
-        {"delete the first", Kind::kDelete, 0, {"a,A", "a,B", "b,C"}, "0,h"},
-        {"delete the last", Kind::kDelete, 3, {"0,h", "a,A", "a,B"}, "b,C"},
+        {"add at the top",
+         Kind::kAdd,
+         0,
+         {"a,N", "0,h", "a,A", "a,B", "b,C"},
+         std::nullopt,
+         "a",
+         0},
+        {"add inside", Kind::kAdd, 2, {"0,h", "a,A", "a,N", "a,B", "b,C"}, std::nullopt, "a", 1},
+        {"add at the end",
+         Kind::kAdd,
+         4,
+         {"0,h", "a,A", "a,B", "b,C", "a,N"},
+         std::nullopt,
+         "a",
+         2},
+        {"edit", Kind::kEdit, 2, {"0,h", "a,A", "a,N", "b,C"}, "a,B", "a", 1},
+        {"delete the first", Kind::kDelete, 0, {"a,A", "a,B", "b,C"}, "0,h", "0", 0},
+        {"delete the last", Kind::kDelete, 3, {"0,h", "a,A", "a,B"}, "b,C", "b", 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -79,6 +93,8 @@ TEST_F(EditHistoryTest, UndoAndRedoGiveBackTheFileByteForByte) {
         ASSERT_TRUE(undone);
         EXPECT_EQ(undone->index, c.index);
         EXPECT_EQ(undone->line, c.lineLeftByUndo);
+        EXPECT_EQ(undone->key, c.key);
+        EXPECT_EQ(undone->row, c.row);
         EXPECT_EQ(test::ReadBytes(file()), Bytes(kFile));
         EXPECT_FALSE(history.CanUndo());
         ASSERT_TRUE(history.CanRedo());
@@ -160,6 +176,48 @@ TEST_F(EditHistoryTest, KeepsTheLastHundredStepsAndForgetsUndoneStepsAtANewOne) 
     ASSERT_TRUE(history.Redo(file()));
     history.Record(Change(file(), Kind::kEdit, 0, "a,new"));
     EXPECT_FALSE(history.CanRedo());
+}
+
+// Lines added at once, as an import adds them: together, in runs and apart, at the top and the
+// end, come back out in one undo and in again in one redo, byte for byte.
+TEST_F(EditHistoryTest, StepOfSeveralAddedLinesIsTakenBackAndDoneAgainWhole) {
+    const struct {
+        const char* what;
+        LineList after;
+        std::vector<std::size_t> positions;
+    } kCases[] = {
+        {"apart", {"0,h", "a,N1", "a,A", "a,B", "a,N2", "b,C"}, {1, 4}},
+        {"in a run", {"0,h", "a,A", "a,N1", "a,N2", "a,N3", "a,B", "b,C"}, {2, 3, 4}},
+        {"top and end", {"a,N1", "0,h", "a,A", "a,B", "b,C", "a,N2", "a,N3"}, {0, 5, 6}},
+        {"run at the end", {"0,h", "a,A", "a,B", "b,C", "a,N1", "a,N2"}, {4, 5}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(file(), Bytes(c.after));
+        history.Clear();
+        history.Record(AddedLinesStep(c.after, c.positions));
+        ASSERT_TRUE(history.CanUndo());
+
+        const auto undone = history.Undo(file());
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(undone->index, c.positions.front());
+        EXPECT_EQ(test::ReadBytes(file()), Bytes(kFile));
+
+        const auto redone = history.Redo(file());
+        ASSERT_TRUE(redone);
+        EXPECT_EQ(redone->line, std::string(c.after[c.positions.front()]));
+        EXPECT_EQ(test::ReadBytes(file()), Bytes(c.after));
+    }
+}
+
+TEST_F(EditHistoryTest, StepOfSeveralLinesConflictsAsAWhole) {
+    const LineList after = {"0,h", "a,N1", "a,A", "a,B", "a,N2", "b,C"};
+    const LineList changed = {"0,h", "a,N1", "a,A", "a,B", "a,N2 changed", "b,C"};
+    test::WriteBytes(file(), Bytes(changed));
+    history.Record(AddedLinesStep(after, {1, 4}));
+    EXPECT_FALSE(history.Undo(file()));
+    EXPECT_EQ(test::ReadBytes(file()), Bytes(changed));  // not even the first line taken out
+    EXPECT_FALSE(history.CanUndo());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "records/record_line.h"
 #include "support/cp932.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,12 @@ TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
         EXPECT_EQ(dialog.Results->model()->index(row, 0).data().toString(),
                   QStringLiteral("カトウ%1").arg(expected[static_cast<std::size_t>(row)].record));
     }
+}
+
+TEST_F(SearchDialogTest, TheSearchFieldIsNamedForScreenReaders) {
+    SearchDialog dialog(search, captions);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.Query)->text(QAccessible::Name),
+              QStringLiteral("検索"));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "corpus.h"
+#include "window_fixture.h"
+
+#include "records/data_file.h"
+#include "records/vcard_export.h"
+#include "records/vcard_import.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kanadex {
+namespace {
+
+// As many cards as records, none of them in the data file: another corpus's records exported,
+// with each key given as the card's reading, as a phone gives it.
+std::string CardsFile(std::size_t cards) {
+    LineList lines;
+    LoadAllLines(bench::CorpusFile(cards + 1), lines);
+    std::string vcards = VCardsFromLines(lines);
+    const std::string own = "X-KANADEX-KEY:";
+    for (std::size_t at = 0; (at = vcards.find(own, at)) != std::string::npos;) {
+        vcards.replace(at, own.size(), "X-PHONETIC-LAST-NAME:");
+    }
+    const std::string path = bench::ScratchCopy(bench::CorpusFile(cards), "cards") + ".vcf";
+    std::ofstream(path, std::ios::binary) << vcards;
+    return path;
+}
+
+// vCards read, filed and placed into the data file with one save, as OK in the import dialog
+// does it; the data file is put back between the rounds.
+void BM_ImportVCard(benchmark::State& state) {
+    const auto cards = static_cast<std::size_t>(state.range(0));
+    const std::string cardsFile = CardsFile(cards);
+    const std::string original = bench::CorpusFile(cards);
+    const std::string file = bench::ScratchCopy(original, "import");
+    std::size_t added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        const std::vector<VCard> read = ReadVCardFiles({cardsFile});
+        LineList lines;
+        LoadAllLines(file, lines);
+        const ContactsHeader header = ContactsHeaderFrom(lines);
+        const ImportPlan plan =
+            PlanImport(read, header, header.fields, kDefaultUnknownKey, false, lines);
+        added = ImportIntoFile(file, plan).lines.size();
+    }
+    state.counters["added"] = static_cast<double>(added);
+}
+
+BENCHMARK(BM_ImportVCard)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kanadex

@@ -1,0 +1,419 @@
+#include "records/vcard_reader.h"
+
+#include "platform/code_page.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+namespace kanadex {
+namespace {
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return upper;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+[[noreturn]] void Fail(int line, const std::string& why) {
+    throw VCardError(std::to_string(line) + " 行目: " + why);
+}
+
+// A physical line and where it stands.
+struct Line {
+    std::string_view text;
+    int number;
+};
+
+std::vector<Line> PhysicalLines(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    std::vector<Line> lines;
+    int number = 0;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        std::string_view text = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (text.ends_with('\r')) {
+            text.remove_suffix(1);
+        }
+        lines.push_back({text, ++number});
+    }
+    return lines;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t extra = 0;
+        char32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= bytes.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            text += byte;
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Quoted-printable: "=XX" is a byte, "=" at a line's end joins it to the next.
+std::string DecodeQuotedPrintable(std::string_view value, int line) {
+    std::string bytes;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '=') {
+            bytes += value[i];
+            continue;
+        }
+        if (value.substr(i + 1).starts_with("\r\n")) {
+            i += 2;
+            continue;
+        }
+        const int high = i + 1 < value.size() ? HexDigit(value[i + 1]) : -1;
+        const int low = i + 2 < value.size() ? HexDigit(value[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            Fail(line, "quoted-printable の「=」のあとが16進数の2桁ではありません");
+        }
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
+}
+
+std::string Decode(std::string_view bytes, const std::string& charset, int line) {
+    const std::string name = Upper(charset);
+    if (name.empty()) {
+        return IsValidUtf8(bytes) ? std::string(bytes) : Cp932ToUtf8(bytes);
+    }
+    if (name == "UTF-8") {
+        if (!IsValidUtf8(bytes)) {
+            Fail(line, "CHARSET=UTF-8 の値が UTF-8 ではありません");
+        }
+        return std::string(bytes);
+    }
+    if (name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "CP932" ||
+        name == "WINDOWS-31J" || name == "MS932") {
+        return Cp932ToUtf8(bytes);
+    }
+    if (name == "ISO-8859-1" || name == "US-ASCII") {
+        return Latin1ToUtf8(bytes);
+    }
+    Fail(line, "読めない文字コードです: CHARSET=" + charset);
+}
+
+// Splits at separators outside double quotes.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (text[i] == separator && !quoted) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::string Unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
+
+VCardParameter ParseParameter(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        const std::string bare = Upper(text);
+        const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
+                              bare == "7BIT";
+        return {encoding ? "ENCODING" : "TYPE", std::string(text)};
+    }
+    return {Upper(text.substr(0, equals)), Unquoted(text.substr(equals + 1))};
+}
+
+// The name and parameters before the first colon outside quotes, the value after it.
+struct ContentLine {
+    VCardProperty property;
+    std::string_view rawValue;
+};
+
+ContentLine Parse(std::string_view line, int number) {
+    bool quoted = false;
+    std::size_t colon = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon == std::string_view::npos) {
+        Fail(number, "「:」のない行です");
+    }
+    const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
+    std::string_view name = head.front();
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+        name.remove_prefix(dot + 1);
+    }
+    if (name.empty()) {
+        Fail(number, "項目の名前がありません");
+    }
+    ContentLine content;
+    content.property.name = Upper(name);
+    for (std::size_t i = 1; i < head.size(); ++i) {
+        if (!head[i].empty()) {
+            content.property.parameters.push_back(ParseParameter(head[i]));
+        }
+    }
+    content.rawValue = line.substr(colon + 1);
+    return content;
+}
+
+// Binary values (a photo, a sound) stay as written: nothing here shows them.
+bool IsBinary(const VCardProperty& property) {
+    const std::string encoding = Upper(property.Parameter("ENCODING"));
+    return encoding == "BASE64" || encoding == "B";
+}
+
+// Whether a line's parameters, before its first colon, ask for quoted-printable.
+bool IsQuotedPrintableLine(std::string_view line) {
+    return Upper(line.substr(0, line.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+bool IsFoldedOn(std::string_view text) {
+    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+}
+
+}  // namespace
+
+std::vector<std::string> VCardProperty::Values(std::string_view parameter) const {
+    std::vector<std::string> values;
+    for (const VCardParameter& p : parameters) {
+        if (p.name == parameter) {
+            for (const std::string_view piece : SplitOutsideQuotes(p.value, ',')) {
+                values.push_back(Upper(piece));
+            }
+        }
+    }
+    return values;
+}
+
+bool VCardProperty::HasType(std::string_view type) const {
+    const std::vector<std::string> types = Values("TYPE");
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+std::string VCardProperty::Parameter(std::string_view parameter) const {
+    for (const VCardParameter& p : parameters) {
+        if (p.name == parameter) {
+            return p.value;
+        }
+    }
+    return {};
+}
+
+const VCardProperty* VCard::Find(std::string_view name) const {
+    for (const VCardProperty& property : properties) {
+        if (property.name == name) {
+            return &property;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const VCardProperty*> VCard::All(std::string_view name) const {
+    std::vector<const VCardProperty*> found;
+    for (const VCardProperty& property : properties) {
+        if (property.name == name) {
+            found.push_back(&property);
+        }
+    }
+    return found;
+}
+
+std::vector<VCard> ReadVCards(std::string_view bytes) {
+    const std::vector<Line> lines = PhysicalLines(bytes);
+    std::vector<VCard> cards;
+    std::optional<VCard> card;
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        const int number = lines[i].number;
+        std::string logical(lines[i].text);
+        // A quoted-printable value goes on after a line that ends in "=", on lines that need not
+        // be indented and whose blanks are text; every other line is folded on indented lines.
+        if (IsQuotedPrintableLine(logical)) {
+            for (++i; logical.ends_with('=') && i < lines.size(); ++i) {
+                logical.append("\r\n").append(lines[i].text);
+            }
+        } else {
+            for (++i; i < lines.size() && IsFoldedOn(lines[i].text); ++i) {
+                logical.append(lines[i].text.substr(1));
+            }
+        }
+        if (logical.empty()) {
+            continue;
+        }
+        ContentLine content = Parse(logical, number);
+        VCardProperty& property = content.property;
+        std::string value(content.rawValue);
+
+        if (property.name == "BEGIN") {
+            if (!SameLetters(value, "VCARD")) {
+                Fail(number, "BEGIN:VCARD ではありません");
+            }
+            if (card) {
+                Fail(number, "前の vCard が END:VCARD で閉じられていません");
+            }
+            card.emplace();
+            card->firstLine = number;
+            continue;
+        }
+        if (!card) {
+            Fail(number, "BEGIN:VCARD の外にある行です");
+        }
+        if (property.name == "END") {
+            if (!SameLetters(value, "VCARD")) {
+                Fail(number, "END:VCARD ではありません");
+            }
+            if (card->version.empty()) {
+                Fail(card->firstLine, "VERSION のない vCard です");
+            }
+            const bool v21 = card->version == "2.1";
+            for (VCardProperty& p : card->properties) {
+                p.backslashEscapes = !v21;
+            }
+            cards.push_back(std::move(*card));
+            card.reset();
+            continue;
+        }
+        if (property.name == "VERSION") {
+            if (value != "2.1" && value != "3.0" && value != "4.0") {
+                Fail(number, "読めない版です: VERSION:" + value);
+            }
+            card->version = value;
+            continue;
+        }
+        if (IsBinary(property)) {
+            property.value = std::move(value);
+        } else {
+            const std::string encoding = Upper(property.Parameter("ENCODING"));
+            if (!encoding.empty() && encoding != "QUOTED-PRINTABLE" && encoding != "8BIT" &&
+                encoding != "7BIT") {
+                Fail(number, "読めない ENCODING です: " + encoding);
+            }
+            const std::string decoded =
+                encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(value, number) : value;
+            property.value = Decode(decoded, property.Parameter("CHARSET"), number);
+        }
+        card->properties.push_back(std::move(property));
+    }
+    if (card) {
+        Fail(card->firstLine, "END:VCARD のない vCard です");
+    }
+    return cards;
+}
+
+namespace {
+
+// Without a separator the value is one text.
+std::vector<std::string> Unescape(std::string_view value, bool backslashEscapes,
+                                  std::optional<char> separator) {
+    std::vector<std::string> components(1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[i + 1];
+            if (next == separator || next == ';' ||
+                (backslashEscapes && (next == '\\' || next == ','))) {
+                components.back() += next;
+                ++i;
+                continue;
+            }
+            if (backslashEscapes && (next == 'n' || next == 'N')) {
+                components.back() += '\n';
+                ++i;
+                continue;
+            }
+        }
+        if (c == separator) {
+            components.emplace_back();
+        } else {
+            components.back() += c;
+        }
+    }
+    return components;
+}
+
+}  // namespace
+
+std::vector<std::string> VCardComponents(std::string_view value, bool backslashEscapes,
+                                         char separator) {
+    return Unescape(value, backslashEscapes, separator);
+}
+
+std::vector<std::string> VCardComponents(const VCardProperty& property, char separator) {
+    return Unescape(property.value, property.backslashEscapes, separator);
+}
+
+std::string VCardText(const VCardProperty& property) {
+    return Unescape(property.value, property.backslashEscapes, std::nullopt).front();
+}
+
+}  // namespace kanadex

@@ -1,0 +1,158 @@
+#include "app/contacts_command.h"
+
+#include "settings/rw_ini.h"
+#include "support/cp932.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kanadex {
+namespace {
+
+using test::Cp932;
+
+std::string Fixture(const std::string& name) {
+    return std::string(KANADEX_VCARD_DIR) + "/" + name;
+}
+
+const std::string kBook = Cp932(
+    "0,あ,電話,FAX,メール,携帯,メモ\r\n"
+    "あ,青木 一郎,000-0000-0101,,,,\r\n");
+
+struct CommandRun {
+    std::optional<int> code;
+    std::string out;
+    std::string err;
+};
+
+CommandRun RunCommand(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::optional<int> code = RunContactsCommand(arguments, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(ContactsCommandTest, OtherArgumentsAreNotOurs) {
+    EXPECT_EQ(RunCommand({}).code, std::nullopt);
+    EXPECT_EQ(RunCommand({"-platform", "offscreen"}).code, std::nullopt);
+}
+
+TEST(ContactsCommandTest, BadArgumentsExitWithTwoAndWriteNothing) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.csv");
+    test::WriteBytes(book, kBook);
+    const std::string card = Fixture("rfc6350-4.0.vcf");
+    const std::vector<std::vector<std::string>> kCases = {
+        {"--import-vcard"},
+        {"--export-vcard"},
+        {"--data-file", book},
+        {"--import-vcard", card, "--export-vcard", dir.File("out.vcf")},
+        {"--import-vcard", card, "--data-file"},
+        {"--import-vcard", card, "--data-file", book, book},
+        {"--import-vcard", card, "--data-file", book, "--data-file", book},
+        {"--import-vcard", card, "--data-file", book, "--unknown-key", "ん"},
+        {"--import-vcard", card, "--data-file", book, "--unknown-key", "16"},
+        {"--import-vcard", card, "--data-file", book, "--unknown-key", "0"},
+        {"--export-vcard", dir.File("out.vcf"), "--unknown-key", "1"},
+        {"--export-vcard", dir.File("a.vcf"), dir.File("b.vcf")},
+        {"--import-vcard", card, "--data-file", book, "--verbose"},
+        {"stray", "--import-vcard", card},
+    };
+    for (const auto& arguments : kCases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CommandRun run = RunCommand(arguments);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("使い方"), std::string::npos);
+    }
+    EXPECT_EQ(test::ReadBytes(book), kBook);
+    EXPECT_EQ(test::FolderEntries(dir.path()), std::set<std::string>{"book.csv"});
+}
+
+TEST(ContactsCommandTest, ImportSaysWhatBecameOfEachCard) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.csv");
+    test::WriteBytes(book, kBook);
+    const CommandRun run = RunCommand({"--import-vcard", Fixture("duplicates.vcf"),
+                                Fixture("no-reading.vcf"), Fixture("rfc6350-4.0.vcf"),
+                                "--data-file", book, "--unknown-key", "さ"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "vCard 読み込み: 2 件を追加、重複 2 件を省略、Shift-JIS にない文字のため 1 件を"
+              "読み込まず、読みの分からない 0 件はキー「さ」に入れました。\n");
+    EXPECT_EQ(run.err, "Smith John: Shift-JIS にない文字があります: 🎉\n");
+    EXPECT_EQ(test::ReadBytes(book), kBook.substr(0, kBook.find("\r\n") + 2) +
+                                         Cp932("あ,青木 一郎,000-0000-0101,,,,\r\n"
+                                               "は,朴 雪,+81-3-4444-5555,,park@example.jp,,茶道の先輩\r\n"
+                                               "も,森 花,000-0000-9999,,,,\r\n"));
+}
+
+TEST(ContactsCommandTest, RefusedImportExitsWithOneAndWritesNothing) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.csv");
+    test::WriteBytes(book, kBook);
+    test::WriteBytes(dir.File("broken.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string error;
+    } kCases[] = {
+        {"one file of several is broken",
+         {"--import-vcard", Fixture("rfc6350-4.0.vcf"), dir.File("broken.vcf"), "--data-file", book},
+         dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です\n"},
+        {"a card file is missing",
+         {"--import-vcard", dir.File("missing.vcf"), "--data-file", book},
+         dir.File("missing.vcf") + ": ファイルが見つかりません\n"},
+        {"the data file is missing",
+         {"--import-vcard", Fixture("rfc6350-4.0.vcf"), "--data-file", dir.File("none.csv")},
+         dir.File("none.csv") + ": ファイルが見つかりません\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CommandRun run = RunCommand(c.arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.error);
+    }
+    EXPECT_EQ(test::ReadBytes(book), kBook);
+    EXPECT_EQ(test::FolderEntries(dir.path()), (std::set<std::string>{"book.csv", "broken.vcf"}));
+}
+
+// Without --data-file, the data set in use as the settings file names it.
+TEST(ContactsCommandTest, DataFileComesFromTheSettings) {
+    test::TempDir dir;
+    test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nnum=2\r\nFile2=mine.csv\r\n");
+    test::WriteBytes(dir.File("mine.csv"), kBook);
+    SetSettingsLocation({dir.File("kanadex.INI"), dir.path() + "/"});
+    const CommandRun run = RunCommand({"--export-vcard", dir.File("out.vcf")});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "vCard 書き出し: 1 件を " + dir.File("out.vcf") + " に書き出しました。\n");
+    EXPECT_NE(test::ReadBytes(dir.File("out.vcf")).find("FN:青木 一郎\r\n"), std::string::npos);
+
+    const CommandRun imported = RunCommand({"--import-vcard", Fixture("rfc6350-4.0.vcf")});
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_NE(test::ReadBytes(dir.File("mine.csv")).find(Cp932("朴 雪")), std::string::npos);
+}
+
+TEST(ContactsCommandTest, ExportReplacesTheFileWholeOrNotAtAll) {
+    test::TempDir dir;
+    test::WriteBytes(dir.File("book.csv"), kBook);
+    test::WriteBytes(dir.File("out.vcf"), "old");
+    const CommandRun run =
+        RunCommand({"--export-vcard", dir.File("out.vcf"), "--data-file", dir.File("book.csv")});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(test::ReadBytes(dir.File("out.vcf")).starts_with("BEGIN:VCARD\r\n"));
+
+    const CommandRun failed = RunCommand(
+        {"--export-vcard", dir.File("out.vcf"), "--data-file", dir.File("missing.csv")});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err, dir.File("missing.csv") + ": ファイルが見つかりません\n");
+    EXPECT_TRUE(test::ReadBytes(dir.File("out.vcf")).starts_with("BEGIN:VCARD\r\n"));
+    EXPECT_EQ(test::FolderEntries(dir.path()), (std::set<std::string>{"book.csv", "out.vcf"}));
+}
+
+}  // namespace
+}  // namespace kanadex
