@@ -224,16 +224,6 @@ Cp932Encoding Encode(std::u16string_view text, bool typed) {
 
 }  // namespace
 
-bool IsCp932LeadByte(char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool IsCp932TrailByte(char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
 std::u16string Cp932ToUtf16(std::string_view bytes) {
     std::u16string text;
     text.reserve(bytes.size());

@@ -52,22 +52,26 @@ void AppendAsHiragana(char16_t c, icu::UnicodeString& text) {
 
 bool IsStructure(char16_t c) { return c == u'\n' || c == u'\x1e' || c == u'\x1f'; }
 
-
-icu::UnicodeString Folded(std::u16string_view text) {
+icu::UnicodeString Normalized(const icu::UnicodeString& text) {
     UErrorCode error = U_ZERO_ERROR;
-    icu::UnicodeString folded = NfkcCaseFold().normalize(
-        icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())), error);
+    icu::UnicodeString normalized = NfkcCaseFold().normalize(text, error);
     if (U_FAILURE(error)) {
         throw std::runtime_error(std::string("cannot fold text for the search: ") +
                                  u_errorName(error));
     }
+    return normalized;
+}
+
+icu::UnicodeString Folded(std::u16string_view text) {
+    const icu::UnicodeString folded = Normalized(
+        icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())));
     icu::UnicodeString hiragana;
     for (int32_t i = 0; i < folded.length(); ++i) {
         AppendAsHiragana(folded.charAt(i), hiragana);
     }
     // A voiced mark after ヵ or ヶ joins the hiragana they became: ヵﾞ is が, as typed.
     if (hiragana.indexOf(u'\u3099') >= 0 || hiragana.indexOf(u'\u309a') >= 0) {
-        hiragana = NfkcCaseFold().normalize(hiragana, error);
+        return Normalized(hiragana);
     }
     return hiragana;
 }
@@ -117,11 +121,10 @@ public:
         bool afterNotADigit = digitsUsed > 0 && digits[digitsUsed - 1] == kNotADigit;
         const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
         for (std::size_t i = 0; i < cp932.size();) {
-            const bool pair = (bytes[i] >= 0x81 && bytes[i] <= 0x9F) || bytes[i] >= 0xE0;
+            const bool pair = IsCp932LeadByte(static_cast<char>(bytes[i]));
             std::size_t index = bytes[i];
             if (pair) {
-                if (bytes[i] > 0xFC || i + 1 == cp932.size() ||
-                    !IsCp932TrailByte(static_cast<char>(bytes[i + 1]))) {
+                if (i + 1 == cp932.size() || !IsCp932TrailByte(static_cast<char>(bytes[i + 1]))) {
                     return false;
                 }
                 index = IndexOfPair(bytes[i], bytes[i + 1]);
