@@ -114,6 +114,7 @@ SearchDialog::SearchDialog(RecordSearch& search, const SearchCaptions& captions,
     Results->setWordWrap(false);
     Results->verticalHeader()->hide();
     Results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Results->verticalHeader()->setMinimumSectionSize(1);
     Results->verticalHeader()->setDefaultSectionSize(Results->fontMetrics().height() + 2);
     Results->horizontalHeader()->setHighlightSections(false);
     Results->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
