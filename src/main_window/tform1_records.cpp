@@ -72,23 +72,23 @@ std::string TakeTypedRecord(TForm1& form, const TypedRecord& typed) {
                        typed.details[3], form.MemoToField());
 }
 
-std::string DataFilePath() { return DataFileNativePath(CurrentFile); }
-
-// Reads the whole file again into lines and finds the first line equal to oldLine. When another
-// program changed the file since the page was read and no line equals it any more, nothing is to
-// be written: the box says so and the page shows the file as it now is.
-std::optional<std::size_t> FindOldLine(TForm1& form, LineList& lines, const std::string& oldLine) {
-    LoadAllLines(DataFilePath(), lines);
+// The index of the first line equal to oldLine; none when another program has changed the file
+// since the page was read and no line equals it any more.
+std::optional<std::size_t> FindOldLine(const LineList& lines, const std::string& oldLine) {
     const auto found = std::find(lines.begin(), lines.end(), oldLine);
-    if (found != lines.end()) {
-        return static_cast<std::size_t>(found - lines.begin());
+    if (found == lines.end()) {
+        return std::nullopt;
     }
+    return static_cast<std::size_t>(found - lines.begin());
+}
+
+// Nothing was written: the box says so and the page shows the file as it now is.
+void ShowOldLineGone(TForm1& form) {
     ShowErrorBox(
         QStringLiteral("選択した項目がデータファイルに見つかりません。"
                        "ほかのプログラムで変更された可能性があります。"));
     form.FillNameList();
     form.ShowDetail();
-    return std::nullopt;
 }
 
 }  // namespace
@@ -101,11 +101,11 @@ void TForm1::mnuAddClick() {
     }
     const std::string newLine = TakeTypedRecord(*this, *typed);
     // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
-    LineList lines;
-    LoadAllLines(DataFilePath(), lines);
-    const std::size_t at = InsertPosition(lines, newLine);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
-    SaveChange(lines, AddedStep(lines, at));
+    SaveChange([&newLine](LineList& lines) -> std::optional<EditStep> {
+        const std::size_t at = InsertPosition(lines, newLine);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+        return AddedStep(lines, at);
+    });
     FillNameList();
     ShowDetail();
 }
@@ -128,14 +128,19 @@ void TForm1::mnuEditClick() {
         return;
     }
     const std::string newLine = TakeTypedRecord(*this, *typed);
-    LineList lines;
-    const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
-    if (!at) {
+    const bool changed = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
+        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+        if (!at) {
+            return std::nullopt;
+        }
+        EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
+        lines.replace(*at, newLine);
+        return step;
+    });
+    if (!changed) {
+        ShowOldLineGone(*this);
         return;
     }
-    EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
-    lines.replace(*at, newLine);
-    SaveChange(lines, std::move(step));
     FillNameList();
     ShowDetail();
 }
@@ -152,14 +157,19 @@ void TForm1::mnuDeleteClick() {
     }
     // The fields are not read in delete mode; only the memo goes back to the main window.
     Memo1->setLines(typed->memoLines);
-    LineList lines;
-    const std::optional<std::size_t> at = FindOldLine(*this, lines, *oldLine);
-    if (!at) {
+    const bool changed = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
+        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+        if (!at) {
+            return std::nullopt;
+        }
+        EditStep step = RemovedStep(lines, *at);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+        return step;
+    });
+    if (!changed) {
+        ShowOldLineGone(*this);
         return;
     }
-    EditStep step = RemovedStep(lines, *at);
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-    SaveChange(lines, std::move(step));
     SelIndex = std::max(SelIndex - 1, 0);
     FillNameList();
     ShowDetail();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/file_stamp.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,12 @@ namespace kanadex {
 // read-only, for root too; anything but a regular file is refused (NotARegularFile). Once the
 // new content has taken the file's name, the save has succeeded, whatever follows. Throws
 // std::system_error carrying the errno of the cause.
-void ReplaceFileAtomically(const std::string& path, std::string_view content);
+//
+// With unchangedSince, the stamp of the file as it was read, the new content takes the file's
+// place only while the file still has that stamp: otherwise another program has written it since
+// and FileChangedMeanwhile is thrown with the file unchanged. The access control list and the
+// extended attributes go over to the new file; where they cannot, the file is written in place.
+void ReplaceFileAtomically(const std::string& path, std::string_view content,
+                           const std::optional<FileStamp>& unchangedSince = std::nullopt);
 
 }  // namespace kanadex

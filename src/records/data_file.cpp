@@ -1,6 +1,8 @@
 #include "records/data_file.h"
 
+#include "platform/backup_copy.h"
 #include "platform/file_io.h"
+#include "platform/file_stamp.h"
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
 
@@ -47,6 +49,25 @@ std::string MessageFor(const std::string& file, int error) {
     if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
         throw EInOutError(file + " は通常のファイルではありません", error);
     }
+    // The cause lies in the cache folder, not in the data file that the table's messages name.
+    if (const auto* cache = dynamic_cast<const CacheFolderUnusable*>(&cause)) {
+        throw EInOutError("書き込み前の内容の控えを置くフォルダ " + cache->folder() +
+                              " を使えないため、保存できません: " + MessageFor(cache->folder(), error),
+                          error);
+    }
+    if (const auto* kept = dynamic_cast<const OldContentInCopy*>(&cause)) {
+        throw EInOutError(MessageFor(file, error) + "。データファイルが壊れている可能性があります。" +
+                              "書き込み前の内容の控えを " + kept->copy() + " に残しました",
+                          error);
+    }
+    // Nothing is wrong with the file: another program is in the middle of writing it.
+    if (dynamic_cast<const FileBeingWritten*>(&cause) != nullptr ||
+        dynamic_cast<const FileChangedMeanwhile*>(&cause) != nullptr) {
+        throw EInOutError(
+            "ほかのプログラムがデータファイルに書き込んでいます。"
+            "書き込みが終わってからやり直してください",
+            error);
+    }
     throw EInOutError(MessageFor(file, error), error);
 }
 
@@ -65,9 +86,10 @@ bool FieldOneIs(std::string_view line, std::string_view key) {
     return true;
 }
 
-// A read that fails on the way keeps the lines read so far.
+// A read that fails on the way keeps the lines read so far. A file written while it was read
+// may have been read half old and half new, which fails too.
 template <typename Keep>
-void LoadLines(const std::string& file, LineList& list, Keep keep) {
+FileStamp LoadLines(const std::string& file, LineList& list, Keep keep) {
     list.clear();
     try {
         LineReader reader(file);
@@ -76,9 +98,27 @@ void LoadLines(const std::string& file, LineList& list, Keep keep) {
                 list.push_back(line);
             }
         });
+        if (reader.ChangedSinceOpened()) {
+            throw FileBeingWritten(file);
+        }
+        return reader.stamp();
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }
+}
+
+std::string FileContent(const LineList& list) {
+    std::size_t size = 0;
+    for (const std::string_view line : list) {
+        size += line.size() + 2;
+    }
+    std::string content;
+    content.reserve(size);
+    for (const std::string_view line : list) {
+        content += line;
+        content += "\r\n";
+    }
+    return content;
 }
 
 }  // namespace
@@ -95,25 +135,36 @@ void LoadKeyLines(const std::string& file, std::string_view key, LineList& list)
     });
 }
 
-void LoadAllLines(const std::string& file, LineList& list) {
-    LoadLines(file, list, [](std::string_view) { return true; });
+FileStamp LoadAllLines(const std::string& file, LineList& list) {
+    return LoadLines(file, list, [](std::string_view) { return true; });
 }
 
 void SaveAllLines(const std::string& file, const LineList& list) {
-    std::size_t size = 0;
-    for (const std::string_view line : list) {
-        size += line.size() + 2;
-    }
-    std::string content;
-    content.reserve(size);
-    for (const std::string_view line : list) {
-        content += line;
-        content += "\r\n";
-    }
     try {
-        ReplaceFileAtomically(file, content);
+        ReplaceFileAtomically(file, FileContent(list));
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
+    }
+}
+
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change) {
+    // Another program that keeps writing the file gets a few chances to finish first.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const FileStamp read = LoadAllLines(file, lines);
+        if (!change(lines)) {
+            return false;
+        }
+        try {
+            ReplaceFileAtomically(file, FileContent(lines), read);
+            return true;
+        } catch (const FileChangedMeanwhile& cause) {
+            if (attempt == kAttempts) {
+                ThrowInOutError(file, cause);
+            }
+        } catch (const std::system_error& cause) {
+            ThrowInOutError(file, cause);
+        }
     }
 }
 

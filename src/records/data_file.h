@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/file_stamp.h"
 #include "records/line_list.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,12 +23,24 @@ private:
 
 // File names are in the file system's own encoding. Lines end at CR LF or a lone CR, reading
 // stops at the first Ctrl-Z; every written line ends in CR LF. Only a regular file is loaded or
-// saved: a FIFO or a device is refused with a message that names it.
+// saved: a FIFO or a device is refused with a message that names it. A file that another program
+// holds open for writing, or writes while it is read, fails to load: it may be half written.
 
 // Keeps the lines whose field 1 is exactly key, in file order.
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);
-void LoadAllLines(const std::string& file, LineList& list);
+// Returns the file's stamp as it was read.
+FileStamp LoadAllLines(const std::string& file, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
+
+// Changes the lines read from the file; false when there is nothing to write.
+using LineChange = std::function<bool(LineList&)>;
+
+// Every change of a data file goes this way: every line is read, change edits them, and they are
+// written back, unless change declines. When another program changed the file between the read
+// and the write, nothing is written and it all happens again on the file as it now is, so that
+// the other program's change is kept; change may then decline (the line it would change is gone).
+// Returns whether the file was written; lines holds what was written, or what change declined.
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change);
 
 }  // namespace kanadex

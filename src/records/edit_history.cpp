@@ -96,13 +96,17 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     }
     const EditStep& step = from.back();
     LineList lines;
-    LoadAllLines(file, lines);
-    if (!Shows(lines, step, fromSide)) {
+    const bool written = ChangeAllLines(file, lines, [&](LineList& read) {
+        if (!Shows(read, step, fromSide)) {
+            return false;
+        }
+        Put(read, step, fromSide, toSide);
+        return true;
+    });
+    if (!written) {
         history.Clear();
         return std::nullopt;
     }
-    Put(lines, step, fromSide, toSide);
-    SaveAllLines(file, lines);
     StepPlace place{step.index, step.*toSide};
     to.push_back(std::move(from.back()));
     from.pop_back();

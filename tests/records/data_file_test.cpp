@@ -1,5 +1,6 @@
 #include "records/data_file.h"
 
+#include "platform/line_reader.h"
 #include "support/limits.h"
 #include "support/temp_dir.h"
 
@@ -8,10 +9,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -322,6 +326,116 @@ TEST_F(DataFileTest, SaveCreatesAMissingFileAndWritesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(dir_.File("link.txt")));
     EXPECT_EQ(ReadBytes(target), "1,new\r\n2,lines\r\n");
     EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
+}
+
+// An editor that saves in place: it cuts the file, writes the first half of its new content,
+// pauses, and writes the rest, holding the file open for writing all the while.
+class SlowWriter {
+public:
+    SlowWriter(const std::string& path, const std::string& first, const std::string& rest) {
+        EXPECT_EQ(::pipe(halfWritten_), 0);
+        EXPECT_EQ(::pipe(goOn_), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            char go = 0;
+            const bool ok = fd >= 0 && ::write(fd, first.data(), first.size()) == ssize_t(first.size()) &&
+                            ::write(halfWritten_[1], "h", 1) == 1 && ::read(goOn_[0], &go, 1) == 1 &&
+                            ::write(fd, rest.data(), rest.size()) == ssize_t(rest.size());
+            ::_exit(ok && ::close(fd) == 0 ? 0 : 1);
+        }
+        char half = 0;
+        EXPECT_EQ(::read(halfWritten_[0], &half, 1), 1);
+    }
+
+    // The writer writes the rest and closes the file; true when all went well.
+    bool Finish() {
+        EXPECT_EQ(::write(goOn_[1], "g", 1), 1);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
+        for (const int fd : {halfWritten_[0], halfWritten_[1], goOn_[0], goOn_[1]}) {
+            ::close(fd);
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int halfWritten_[2] = {-1, -1};
+    int goOn_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// A load or a change while another program is half-way through writing the file would take its
+// first half for the whole; the change would then put the half back under the file's name.
+TEST_F(DataFileTest, AFileBeingWrittenByAnotherProgramIsNeitherLoadedNorChanged) {
+    WriteBytes(path_, "0,old\r\n");
+    const std::string message =
+        "ほかのプログラムがデータファイルに書き込んでいます。書き込みが終わってからやり直してください";
+    {
+        SlowWriter writer(path_, "1,first half\r\n", "1,second half\r\n");
+        LineList lines{"left from before"};
+        const Failure load = FailureOf([&] { LoadAllLines(path_, lines); });
+        const Failure change = FailureOf([&] {
+            ChangeAllLines(path_, lines, [](LineList& read) {
+                read.push_back("1,added");
+                return true;
+            });
+        });
+        ASSERT_TRUE(writer.Finish());
+        for (const Failure& failure : {load, change}) {
+            EXPECT_EQ(failure.message, message);
+            EXPECT_EQ(failure.error, EBUSY);
+        }
+    }
+    EXPECT_EQ(ReadBytes(path_), "1,first half\r\n1,second half\r\n");
+    LineList lines;
+    LoadKeyLines(path_, "1", lines);
+    EXPECT_EQ(lines, (LineList{"1,first half", "1,second half"}));
+}
+
+// Where the file system grants no lease, a write during the read shows in the file's stamp.
+TEST_F(DataFileTest, AWriteDuringTheReadIsNoticedByTheStamp) {
+    WriteBytes(path_, "a\r\n");
+    LineReader reader(path_);
+    reader.ForEachLine([](std::string_view) {});
+    EXPECT_FALSE(reader.ChangedSinceOpened());
+    std::ofstream(path_, std::ios::app) << "b\r\n";
+    EXPECT_TRUE(reader.ChangedSinceOpened());
+}
+
+// Lines that another program appends between the read and the write are kept: the change is made
+// again on the file as it now is. A change that finds its line gone writes nothing.
+TEST_F(DataFileTest, AChangeIsMadeAgainOnLinesWrittenBetweenTheReadAndTheWrite) {
+    WriteBytes(path_, "a,1\r\nb,2\r\n");
+    int calls = 0;
+    LineList lines;
+    const bool written = ChangeAllLines(path_, lines, [&](LineList& read) {
+        if (++calls == 1) {
+            std::ofstream(path_, std::ios::app) << "c,appended\r\n";
+        }
+        read.insert(read.begin() + 1, "a,mine");
+        return true;
+    });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ReadBytes(path_), "a,1\r\na,mine\r\nb,2\r\nc,appended\r\n");
+    EXPECT_EQ(lines, (LineList{"a,1", "a,mine", "b,2", "c,appended"}));
+
+    calls = 0;
+    const bool declined = !ChangeAllLines(path_, lines, [&](LineList& read) {
+        if (++calls == 1) {
+            WriteBytes(path_, "a,1\r\n");
+        }
+        const auto mine = std::find(read.begin(), read.end(), "a,mine");
+        if (mine == read.end()) {
+            return false;
+        }
+        read.erase(mine);
+        return true;
+    });
+    EXPECT_TRUE(declined);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ReadBytes(path_), "a,1\r\n");
 }
 
 }  // namespace
