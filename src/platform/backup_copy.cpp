@@ -143,7 +143,8 @@ void ForEachCopy(const std::string& file, OnCopy onCopy, OnPart onPart) {
     std::error_code error;
     for (fs::directory_iterator entry(CacheFolder(), error), end; !error && entry != end;
          entry.increment(error)) {
-        std::string_view name = entry->path().filename().native();
+        const std::string fileName = entry->path().filename().string();
+        std::string_view name = fileName;
         const bool part = name.starts_with(kPartPrefix);
         if (part) {
             name.remove_prefix(kPartPrefix.size());
