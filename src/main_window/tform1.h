@@ -129,6 +129,7 @@ private:
     std::array<BytesLineEdit*, 4> Edits() const;
 
     void FollowDataFile();
+    void OfferLeftoverCopy();
     void ReloadPage();
     // Makes one change of the data file, on every line of it as it is at that moment, and keeps
     // it for undo. change gives the step it made, or nothing when it found nothing to change;

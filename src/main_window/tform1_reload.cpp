@@ -4,8 +4,12 @@
 #include "main_window/data_file_watcher.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
+#include "platform/backup_copy.h"
+#include "platform/file_stamp.h"
 #include "settings/rw_ini.h"
+#include "ui/cp932_text.h"
 #include "ui/error_box.h"
+#include "ui/question_box.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,7 +26,31 @@ void TForm1::FollowDataFile() {
         historyFile_ = CurrentFile;
         UpdateUndoItems();
     }
+    OfferLeftoverCopy();
     DataWatcher->Watch(DataFileNativePath(CurrentFile));
+}
+
+// A save that wrote the file in place and was cut short (the program killed, the machine off)
+// leaves the file's old content in the cache folder. Copies that the file no longer needs go
+// quietly; for a file that holds neither content whole, the latest copy is offered back before
+// anything reads or writes the file.
+void TForm1::OfferLeftoverCopy() {
+    const std::string file = DataFileNativePath(CurrentFile);
+    RemoveNeedlessCopies(file);
+    const std::vector<LeftoverCopy> copies = LeftoverCopies(file);
+    // The program never makes a data file that is not there.
+    if (copies.empty() || !StampOf(file).exists) {
+        return;
+    }
+    const QString copy = QString::fromLocal8Bit(copies.back().path);
+    const bool restore = AskYesNo(
+        QStringLiteral("データファイル %1 は保存の途中で止まったため、壊れている可能性があります。\n"
+                       "保存する前の内容の控えが %2 にあります。\n\n"
+                       "控えの内容に戻しますか? 「いいえ」を選ぶと、ファイルも控えもそのまま残ります。")
+            .arg(ShownText(CurrentFile), copy));
+    if (restore) {
+        RestoreFromCopy(file, copies.back().path);
+    }
 }
 
 // A dialog works on what the page showed when it opened, so the page changes only once the

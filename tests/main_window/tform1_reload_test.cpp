@@ -3,13 +3,17 @@
 #include "data_window.h"
 #include "main_window/data_file_watcher.h"
 #include "main_window/page_state.h"
+#include "platform/backup_copy.h"
+#include "ui/question_box.h"
 
 #include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kanadex {
 namespace {
@@ -142,6 +146,45 @@ TEST_F(ReloadTest, AFileThatDisappearsSaysNothingAndIsShownWhenItIsBack) {
     test::WriteBytes(data(), test::FileOf({"く,K9"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Names(*form) == QStringList{"K9"}; }));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// A save that wrote the file in place was cut short: the file is torn and its old content is in
+// the cache folder. The window offers the copy back before it reads the file; "いいえ" leaves
+// file and copy, "はい" puts the old content back, and a whole file is asked nothing.
+TEST_F(ReloadTest, ATornFileIsOfferedItsLeftoverCopyBack) {
+    ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string torn = kFile.substr(0, 20) + "half of the new";
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restored" : "kept");
+        test::WriteBytes(data(), kFile);
+        const BackupCopy copy(data(), kFile, "the new content");  // never removed
+        test::WriteBytes(data(), torn);
+        QStringList questions;
+        SetQuestionBoxHandler([&](const QString& text) {
+            questions << text;
+            return restore;
+        });
+        const auto form = std::make_unique<TForm1>();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(data()))) << questions[0].toStdString();
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(copy.path())));
+        EXPECT_EQ(test::ReadBytes(data()), restore ? kFile : torn);
+        const std::vector<LeftoverCopy> left = LeftoverCopies(data());
+        EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                                [](const LeftoverCopy& c) { return !c.fileIsWhole; }),
+                  restore ? 0 : 1);
+    }
+    QStringList questions;
+    SetQuestionBoxHandler([&](const QString& text) {
+        questions << text;
+        return true;
+    });
+    const auto form = std::make_unique<TForm1>();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(LeftoverCopies(data()).empty());
+    EXPECT_TRUE(errors.isEmpty());
+    SetQuestionBoxHandler({});
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
