@@ -117,7 +117,7 @@ TEST_F(RecordCommandsTest, AddToAMissingFileShowsTheErrorAndCreatesNothing) {
 TEST_F(RecordCommandsTest, EveryCommandRewritesARelativeDataFileBesideTheProgram) {
     test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nFile0=tel.csv\r\n");
     auto form = Open(FileOf({"あ,A,,,,,"}));
-    ASSERT_EQ(CurrentFile, "tel.csv");
+    ASSERT_EQ(CurrentFile, dir.path() + "/tel.csv");
     Answer([](TForm3& dialog) {
         dialog.Edit0->setText(QStringLiteral("B"));
         Ok(dialog);
