@@ -190,7 +190,7 @@ TEST_F(FaultTest, InPlaceWriteThatCannotBeUndoneKeepsTheCopy) {
 }
 
 // A process killed while it writes leaves its temporary file; it holds what the file's mode lets
-// read, and the next save removes it.
+// read, and the next save on the same machine removes it.
 TEST_F(FaultTest, KilledSaveLeavesAPrivateTemporaryFileThatTheNextSaveRemoves) {
     const mode_t oldUmask = ::umask(022);
     ASSERT_EQ(::chmod(file_.c_str(), 0600), 0);
@@ -204,9 +204,17 @@ TEST_F(FaultTest, KilledSaveLeavesAPrivateTemporaryFileThatTheNextSaveRemoves) {
         ASSERT_EQ(::stat((folder_ + "/" + name).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
     }
+    // The same process id on another machine sharing the folder (or in another container) may
+    // be a live save: its file stays. The machine's sixteen digits follow ".kanadex-".
+    std::string killed = *entries.begin() == "data.txt" ? *entries.rbegin() : *entries.begin();
+    ASSERT_TRUE(killed.starts_with(".kanadex-")) << killed;
+    std::string foreign = killed;
+    foreign.replace(9, 16, killed.substr(9, 16) == "0123456789abcdef" ? "fedcba9876543210"
+                                                                       : "0123456789abcdef");
+    WriteBytes(folder_ + "/" + foreign, "another machine's save");
     EXPECT_EQ(SaveData({}).output, "ok\n");
     EXPECT_EQ(Holds(file_), "new");
-    EXPECT_EQ(FolderEntries(folder_), std::set<std::string>{"data.txt"});
+    EXPECT_EQ(FolderEntries(folder_), (std::set<std::string>{"data.txt", foreign}));
 }
 
 TEST_F(FaultTest, SettingsWriteFailsWholeOrSucceedsWhole) {

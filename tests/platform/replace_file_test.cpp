@@ -1,16 +1,19 @@
 #include "platform/replace_file.h"
 
+#include "platform/write_in_place.h"
 #include "support/as_user.h"
 #include "support/temp_dir.h"
 
 #include <acl/libacl.h>
 #include <gtest/gtest.h>
 #include <sys/acl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -309,6 +312,53 @@ TEST(ReplaceFileTest, LeavesAFileChangedSinceItWasReadAlone) {
         fs::remove(dir.File("other name.txt"));
     }
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"cache", "data.txt", "linked.txt"}));
+}
+
+// In a folder that others may write, the file checked for the in-place write may be swapped for
+// a link or another file before it is opened; neither is written, nor is the file behind them.
+TEST(ReplaceFileTest, InPlaceWriteLeavesAFileSwappedSinceTheCheckAlone) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    const std::string path = dir.File("data.txt");
+    const std::string elsewhere = dir.File("elsewhere.txt");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "swapped for a link" : "swapped for another file");
+        WriteBytes(path, "checked");
+        WriteBytes(elsewhere, "not to be written");
+        const FileStamp checked = StampOf(path);
+        fs::remove(path);
+        if (link) {
+            fs::create_symlink(elsewhere, path);
+            EXPECT_THROW(WriteInPlace(path, "new", checked), std::system_error);
+        } else {
+            WriteBytes(path, "checked");  // the same content, but not the same file
+            EXPECT_THROW(WriteInPlace(path, "new", checked), FileChangedMeanwhile);
+            EXPECT_EQ(ReadBytes(path), "checked");
+        }
+        EXPECT_EQ(ReadBytes(elsewhere), "not to be written");
+        fs::remove(path);
+    }
+}
+
+// A file system that refuses the rename, as for a file mounted onto its place, leaves the
+// file to be written in place.
+TEST(ReplaceFileTest, ARenameRefusedByTheFileSystemFallsBackToWritingInPlace) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "a bind mount needs root";
+    }
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    const std::string path = dir.File("data.txt");
+    WriteBytes(path, "old content");
+    WriteBytes(dir.File("source.txt"), "old content");
+    if (::mount(dir.File("source.txt").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    }
+    ReplaceFileAtomically(path, "new");
+    EXPECT_EQ(ReadBytes(path), "new");
+    ::umount(path.c_str());
+    EXPECT_EQ(ReadBytes(dir.File("source.txt")), "new");
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"cache", "data.txt", "source.txt"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -436,6 +437,27 @@ TEST_F(DataFileTest, AChangeIsMadeAgainOnLinesWrittenBetweenTheReadAndTheWrite) 
     EXPECT_TRUE(declined);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(ReadBytes(path_), "a,1\r\n");
+}
+
+// A file with a second hard link is written in place behind a copy in the cache folder. A cache
+// folder that cannot be used is named, with the cause, instead of blaming the data file's name.
+TEST_F(DataFileTest, AnUnusableCacheFolderIsNamedInTheMessage) {
+    WriteBytes(path_, "0,old\r\n");
+    fs::create_hard_link(path_, dir_.File("other name.txt"));
+    WriteBytes(dir_.File("plain file"), "");
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv("XDG_CACHE_HOME", dir_.File("plain file").c_str(), 1);
+    const Failure failure = FailureOf([&] { SaveAllLines(path_, {"0,new"}); });
+    if (old != nullptr) {
+        ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+    EXPECT_EQ(failure.message, "書き込み前の内容の控えを置くフォルダ " + dir_.File("plain file") +
+                                   "/kanadex を使えないため、保存できません: 不正なファイル名です");
+    EXPECT_EQ(failure.error, ENOTDIR);
+    EXPECT_EQ(ReadBytes(path_), "0,old\r\n");
 }
 
 }  // namespace
