@@ -130,6 +130,7 @@ private:
 
     void FollowDataFile();
     void OfferLeftoverCopy();
+    void OfferConversion();
     void ReloadPage();
     // Makes one change of the data file, on every line of it as it is at that moment, and keeps
     // it for undo. change gives the step it made, or nothing when it found nothing to change;

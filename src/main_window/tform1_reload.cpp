@@ -6,6 +6,7 @@
 #include "main_window/page_state.h"
 #include "platform/backup_copy.h"
 #include "platform/file_stamp.h"
+#include "records/utf8_data_file.h"
 #include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -16,6 +17,8 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace kanadex {
 
@@ -27,6 +30,7 @@ void TForm1::FollowDataFile() {
         UpdateUndoItems();
     }
     OfferLeftoverCopy();
+    OfferConversion();
     DataWatcher->Watch(DataFileNativePath(CurrentFile));
 }
 
@@ -50,6 +54,37 @@ void TForm1::OfferLeftoverCopy() {
             .arg(ShownText(CurrentFile), copy));
     if (restore) {
         RestoreFromCopy(file, copies.back().path);
+    }
+}
+
+// A data file saved as UTF-8 is read as it is, garbled, and never written; converting it is
+// offered each time its data set loads.
+void TForm1::OfferConversion() {
+    const std::string file = DataFileNativePath(CurrentFile);
+    const Utf8Form form = Utf8FormOfFile(file);
+    if (form == Utf8Form::kNone) {
+        return;
+    }
+    const bool convert = AskYesNo(
+        ErrorBoxText(Utf8FileMessage(file, form)) +
+        QStringLiteral("\n\nShift-JIS (改行は CR LF) に変換しますか? "
+                       "元のファイルは同じフォルダに「%1.utf8」として残します。")
+            .arg(QString::fromStdString(std::filesystem::path(file).filename().string())));
+    if (!convert) {
+        return;
+    }
+    const Utf8Conversion done = ConvertToShiftJis(file);
+    if (!done.converted) {
+        QString characters;
+        for (const char32_t c : done.unmappable) {
+            const QString character = QString::fromUcs4(&c, 1);
+            if (!characters.contains(character)) {
+                characters += character;
+            }
+        }
+        ShowErrorBox(QStringLiteral("次の文字は Shift-JIS で書けないため、変換しませんでした: %1\n"
+                                    "エディタでほかの文字に直してから、もう一度データセットを選んでください。")
+                         .arg(characters));
     }
 }
 

@@ -273,8 +273,10 @@ std::string Cp932ToUtf8(std::string_view bytes) {
 
 Cp932Encoding Utf16ToCp932(std::u16string_view text) { return Encode(text, false); }
 
-Cp932Encoding Utf8ToCp932(std::string_view utf8) {
-    // Invalid UTF-8 becomes U+FFFD here, which CP932 cannot hold, so it is reported.
+namespace {
+
+// Invalid UTF-8 becomes U+FFFD here, which CP932 cannot hold, so it is reported.
+std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string utf16(utf8.size(), u'\0');
     int32_t utf16Length = 0;
     UErrorCode error = U_ZERO_ERROR;
@@ -283,8 +285,14 @@ Cp932Encoding Utf8ToCp932(std::string_view utf8) {
                          nullptr, &error);
     ThrowOnFailure(error);
     utf16.resize(static_cast<std::size_t>(utf16Length));
-    return Encode(utf16, false);
+    return utf16;
 }
+
+}  // namespace
+
+Cp932Encoding Utf8ToCp932(std::string_view utf8) { return Encode(Utf8ToUtf16(utf8), false); }
+
+Cp932Encoding TypedUtf8ToCp932(std::string_view utf8) { return Encode(Utf8ToUtf16(utf8), true); }
 
 Cp932Encoding TypedTextToCp932(std::u16string_view text) { return Encode(text, true); }
 

@@ -35,5 +35,7 @@ Cp932Encoding Utf8ToCp932(std::string_view utf8);
 // characters (〜 U+301C, ‖, −, ¢, £, ¬, —) where Windows gives the code page's own; these are
 // stored as the codes Windows stores for them. Nothing else is substituted.
 Cp932Encoding TypedTextToCp932(std::u16string_view text);
+// The same for text a person wrote in UTF-8, as in a file saved by a Linux editor.
+Cp932Encoding TypedUtf8ToCp932(std::string_view utf8);
 
 }  // namespace kanadex

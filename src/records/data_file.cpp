@@ -5,6 +5,7 @@
 #include "platform/file_stamp.h"
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
+#include "records/utf8_data_file.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -43,7 +44,9 @@ std::string MessageFor(const std::string& file, int error) {
     return "I/O エラー (" + std::to_string(error) + ")";
 }
 
-[[noreturn]] void ThrowInOutError(const std::string& file, const std::system_error& cause) {
+}  // namespace
+
+void ThrowInOutError(const std::string& file, const std::system_error& cause) {
     const int error = cause.code().value();
     // A FIFO or a device has no message of the table that would say what is wrong.
     if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
@@ -70,6 +73,8 @@ std::string MessageFor(const std::string& file, int error) {
     }
     throw EInOutError(MessageFor(file, error), error);
 }
+
+namespace {
 
 // Whether field 1, the text before the first comma or the whole line, is key, which holds no
 // comma. This runs for every line of the file, so the byte after the key is looked at first, which
@@ -152,6 +157,10 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         const FileStamp read = LoadAllLines(file, lines);
+        // Lines written in Shift-JIS into a UTF-8 file would mix two encodings in one file.
+        if (const Utf8Form form = Utf8FormOfFile(file); form != Utf8Form::kNone) {
+            throw EInOutError(Utf8FileMessage(file, form), EILSEQ);
+        }
         if (!change(lines)) {
             return false;
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 namespace kanadex {
@@ -20,6 +21,10 @@ public:
 private:
     int errorCode_;
 };
+
+// The EInOutError for a file operation on file that failed with cause: the message of the
+// table, or one of the program's own for causes that the table would misname.
+[[noreturn]] void ThrowInOutError(const std::string& file, const std::system_error& cause);
 
 // File names are in the file system's own encoding. Lines end at CR LF or a lone CR, reading
 // stops at the first Ctrl-Z; every written line ends in CR LF. Only a regular file is loaded or

@@ -2,6 +2,7 @@
 
 #include "data_window.h"
 #include "main_window/data_file_watcher.h"
+#include "editing/tform3.h"
 #include "main_window/page_state.h"
 #include "platform/backup_copy.h"
 #include "ui/question_box.h"
@@ -185,6 +186,38 @@ TEST_F(ReloadTest, ATornFileIsOfferedItsLeftoverCopyBack) {
     EXPECT_TRUE(errors.isEmpty());
     SetQuestionBoxHandler({});
     ::unsetenv("XDG_CACHE_HOME");
+}
+
+// A data file saved as UTF-8: the window says so and offers to convert it. Declined, nothing is
+// written to it, and the offer comes again with the next load; accepted, the page shows it.
+TEST_F(ReloadTest, AUtf8DataFileIsOfferedConversion) {
+    const std::string utf8 = "\xEF\xBB\xBF" "0,x,電話\n1,山田,03\n";
+    QStringList questions;
+    bool convert = false;
+    SetQuestionBoxHandler([&](const QString& text) {
+        questions << text;
+        return convert;
+    });
+    auto form = Open(utf8);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QString::fromStdString(data()) +
+                                        QStringLiteral(" は UTF-8 (BOM 付き) で保存されています。")))
+        << questions[0].toStdString();
+    SetTForm3Answer([](TForm3& dialog) {
+        dialog.Edit0->setText(QStringLiteral("B"));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    form->mnuAdd->trigger();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(test::ReadBytes(data()), utf8);
+
+    convert = true;
+    form->smnu0->trigger();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(test::ReadBytes(data()), test::FileOf({"0,x,電話", "1,山田,03"}));
+    EXPECT_EQ(test::ReadBytes(data() + ".utf8"), utf8);
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田")});
+    SetQuestionBoxHandler({});
 }
 
 }  // namespace
