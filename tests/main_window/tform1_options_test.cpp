@@ -37,7 +37,7 @@ protected:
             test::WriteBytes(dir.File(name), "1,A\r\n");
         }
         SetErrorBoxHandler([this](const QString& text) { errors << text; });
-        SetFileChooserHandler([this](const QString&) { return answer; });
+        SetFileChooserHandler([this](const ChooserStart&) { return answer; });
         SetProgramStarter([this](const QString& program, const QStringList& arguments) {
             starts.push_back({program, arguments});
             return true;
