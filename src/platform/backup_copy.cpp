@@ -82,7 +82,7 @@ std::string HomeFolder() {
     if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
         return user->pw_dir;
     }
-    ThrowErrno(ENOENT, "no home folder");
+    throw CacheFolderUnusable("~/.cache/kanadex", ENOENT);
 }
 
 // The copy may hold a private address book, so its folder is the user's alone.
@@ -140,8 +140,14 @@ bool ProcessHasEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; 
 template <typename OnCopy, typename OnPart>
 void ForEachCopy(const std::string& file, OnCopy onCopy, OnPart onPart) {
     const std::string prefix = CopyPrefix(file);
+    std::string folder;
+    try {
+        folder = CacheFolder();
+    } catch (const CacheFolderUnusable&) {
+        return;  // no home, so no copies either
+    }
     std::error_code error;
-    for (fs::directory_iterator entry(CacheFolder(), error), end; !error && entry != end;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string fileName = entry->path().filename().string();
         std::string_view name = fileName;
