@@ -66,8 +66,8 @@ void TForm1::OfferConversion() {
         return;
     }
     const bool convert = AskYesNo(
-        ErrorBoxText(Utf8FileMessage(file, form)) +
-        QStringLiteral("\n\nShift-JIS (改行は CR LF) に変換しますか? "
+        QString::fromStdString(Utf8FileMessage(file, form)) +
+        QStringLiteral("。\n\nShift-JIS (改行は CR LF) に変換しますか? "
                        "元のファイルは同じフォルダに「%1.utf8」として残します。")
             .arg(QString::fromStdString(std::filesystem::path(file).filename().string())));
     if (!convert) {
