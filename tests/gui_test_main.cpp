@@ -1,3 +1,4 @@
+#include "support/japanese_desktop.h"
 #include "ui/window_look.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,7 @@
 
 int main(int argc, char** argv) {
     // Listing the tests also creates the application, before CTest's environment applies.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    kanadex::test::UseJapaneseDesktop();
     QApplication app(argc, argv);
     kanadex::SetUpWindowLook(app);
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,7 @@
 #include "main_window/tform1.h"
 #include "options/tform2.h"
 #include "settings/rw_ini.h"
+#include "support/japanese_desktop.h"
 #include "support/temp_dir.h"
 #include "ui/window_look.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    test::UseJapaneseDesktop();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     SetUpWindowLook(app);

@@ -5,9 +5,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    // The program takes no arguments; Qt is not handed them either.
-    int qtArgc = argc > 0 ? 1 : 0;
-    QApplication app(qtArgc, argv);
+    // The program reads no arguments of its own; Qt's standard ones (-platform, -display) work
+    // as in any Qt program. A -style given there gives way to the window's own style.
+    QApplication app(argc, argv);
     kanadex::SetUpApplication(app);
 
     kanadex::TForm1 form;

@@ -2,6 +2,7 @@
 
 #include "app/icon_pixels.h"
 #include "platform/memory_reuse.h"
+#include "ui/error_box.h"
 #include "ui/window_look.h"
 
 #include <QIcon>
@@ -10,12 +11,31 @@
 
 namespace kanadex {
 
+namespace {
+
+constexpr int kLargeIconScale = 4;
+
+}  // namespace
+
+// In English: without a Japanese face a Japanese message would show as boxes too.
+const QString kNoJapaneseFontMessage = QStringLiteral(
+    "No installed font can show Japanese text, so names and captions show as boxes.\n"
+    "Install a Japanese font and start Kanadex again:\n"
+    "sudo apt install fonts-ipafont-gothic fonts-noto-cjk");
+
 void SetUpApplication(QApplication& app) {
     KeepFreedMemoryForReuse();
     SetUpWindowLook(app);
-    const QImage icon(kIconPixels.rgba, kIconPixels.width, kIconPixels.height,
-                      QImage::Format_RGBA8888);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    if (!CanDrawJapanese()) {
+        ShowErrorBox(kNoJapaneseFontMessage);
+    }
+    const QImage image(kIconPixels.rgba, kIconPixels.width, kIconPixels.height,
+                       QImage::Format_RGBA8888);
+    // Also four times as large, pixel for pixel as the desktop's icon theme has it, for
+    // scaled screens and task switchers that would otherwise blur the small one.
+    QIcon icon(QPixmap::fromImage(image));
+    icon.addPixmap(QPixmap::fromImage(image.scaled(image.size() * kLargeIconScale)));
+    QApplication::setWindowIcon(icon);
 }
 
 Qt::WindowState FirstWindowState(int showCommand) {

@@ -1,6 +1,7 @@
 #include "editing/tform3.h"
 
 #include "platform/code_page.h"
+#include "records/field_rules.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 #include "ui/window_look.h"
@@ -27,9 +28,13 @@ QLabel* MakeLabel(QWidget* parent, int left, int top) {
     return label;
 }
 
-void SetLabelText(QLabel* label, const QString& text) {
+// The field beside the label bears its text as its accessible name, for screen readers.
+void SetLabelText(QLabel* label, const QString& text, QWidget* field = nullptr) {
     label->setText(text);
     label->resize(label->sizeHint().width(), 12);
+    if (field != nullptr) {
+        field->setAccessibleName(text);
+    }
 }
 
 QLineEdit* MakeEdit(QWidget* parent, int top) {
@@ -48,11 +53,39 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
     return button;
 }
 
-std::string Encode(const QString& text, std::vector<char32_t>& unmappable) {
+// What a person typed into a field or a memo line, in CP932, and the first rule it breaks.
+struct TypedValue {
+    std::string bytes;
+    FieldFault fault = FieldFault::kNone;
+    char32_t unmappable = 0;  // the first character CP932 cannot hold
+};
+
+TypedValue TypedValueOf(const QString& text) {
     Cp932Encoding encoded = TypedTextToCp932(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
-    unmappable.insert(unmappable.end(), encoded.unmappable.begin(), encoded.unmappable.end());
-    return std::move(encoded.bytes);
+    TypedValue value;
+    value.fault = FieldFaultOf(encoded);
+    if (!encoded.unmappable.empty()) {
+        value.unmappable = encoded.unmappable.front();
+    }
+    value.bytes = std::move(encoded.bytes);
+    return value;
+}
+
+QString RefusalText(const QString& field, const TypedValue& value) {
+    const QString named = u'「' + field + u'」';
+    switch (value.fault) {
+        case FieldFault::kComma:
+            return named + QStringLiteral("に半角カンマ「,」は入力できません。");
+        case FieldFault::kLineBreakOrControl:
+            return named + QStringLiteral("に改行や制御文字は入力できません。");
+        case FieldFault::kNotInCp932:
+            return named + QStringLiteral("の「") + QString::fromUcs4(&value.unmappable, 1) +
+                   QStringLiteral("」はShift-JISで保存できない文字です。");
+        case FieldFault::kNone:
+            break;
+    }
+    return {};
 }
 
 // The memo's text for its lines, so that reading it back gives the same lines: a last line that
@@ -93,8 +126,8 @@ std::vector<QString> MemoPieces(const QString& rawText) {
 
 }  // namespace
 
-TForm3::TForm3(RecordDialogContent content, QWidget* parent)
-    : QDialog(parent), content_(std::move(content)) {
+TForm3::TForm3(RecordDialogContent content, QWidget* parent, RecordSave save)
+    : QDialog(parent), content_(std::move(content)), save_(std::move(save)) {
     BuildControls();
     FormCreate();
 }
@@ -109,8 +142,8 @@ void TForm3::BuildControls() {
 
     LabelGuide = MakeLabel(this, 8, 8);
     Label0 = MakeLabel(this, 8, 24);
-    SetLabelText(Label0, QStringLiteral("表示"));
     Edit0 = MakeEdit(this, 24);
+    SetLabelText(Label0, QStringLiteral("表示"), Edit0);
     Label1 = MakeLabel(this, 8, 48);
     Edit1 = MakeEdit(this, 48);
     Label2 = MakeLabel(this, 8, 72);
@@ -144,8 +177,9 @@ void TForm3::BuildControls() {
 }
 
 void TForm3::FormCreate() {
+    const std::array<QWidget*, 5> fields = {Edit1, Edit2, Edit3, Edit4, Memo1};
     for (int i = 0; i < 5; ++i) {
-        SetLabelText(Labels()[i], content_.labels[i]);
+        SetLabelText(Labels()[i], content_.labels[i], fields[i]);
     }
     static const std::array<QString, 3> kModeWords = {QStringLiteral("での追加モード"),
                                                       QStringLiteral("での編集モード"),
@@ -184,59 +218,67 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// A value refused names its field, which takes the focus; the dialog stays open with everything
+// typed. Values left as they were filled keep their bytes and are not looked at: they hold
+// nothing that was not in the file already.
 void TForm3::Button1Click() {
     TypedRecord typed;
-    std::vector<char32_t> unmappable;
-    std::array<std::string*, 5> fields = {&typed.name, &typed.details[0], &typed.details[1],
-                                          &typed.details[2], &typed.details[3]};
-    const std::array<const std::string*, 5> filled = {&content_.name, &content_.details[0],
-                                                      &content_.details[1], &content_.details[2],
-                                                      &content_.details[3]};
-    for (int i = 0; i < 5; ++i) {
+    typed.name = content_.name;
+    typed.details = content_.details;
+    const std::array<std::string*, 5> fields = {&typed.name, &typed.details[0], &typed.details[1],
+                                                &typed.details[2], &typed.details[3]};
+    // In delete mode only the memo goes anywhere, back to the main window.
+    const bool fieldsCount = content_.mode != kDeleteMode;
+    for (int i = 0; fieldsCount && i < 5; ++i) {
         const QString text = Edits()[i]->text();
-        *fields[i] = text == filledEdits_[i] ? *filled[i] : Encode(text, unmappable);
+        if (text == filledEdits_[i]) {
+            continue;
+        }
+        TypedValue value = TypedValueOf(text);
+        if (value.fault != FieldFault::kNone) {
+            Edits()[i]->setFocus();
+            ShowErrorBox(RefusalText(i == 0 ? Label0->text() : content_.labels[i - 1], value));
+            return;
+        }
+        *fields[i] = std::move(value.bytes);
     }
-    typed.memoLines = TypedMemoLines(unmappable);
-
-    // A comma would end the field and shift every later one; nothing in a line can escape it.
-    const auto hasComma = [](const std::string& bytes) {
-        return bytes.find(',') != std::string::npos;
-    };
-    if (std::any_of(fields.begin(), fields.end(), [&](auto* f) { return hasComma(*f); }) ||
-        std::any_of(typed.memoLines.begin(), typed.memoLines.end(), hasComma)) {
-        ShowErrorBox(QStringLiteral("半角カンマ「,」は入力できません。"));
+    if (!TypedMemoLines(typed.memoLines)) {
         return;
     }
-    if (!unmappable.empty()) {
-        ShowErrorBox(u'「' + QString::fromUcs4(&unmappable.front(), 1) +
-                     QStringLiteral("」はShift-JISで保存できない文字です。"));
-        return;
+    if (save_) {
+        save_(typed);
     }
     typed_ = std::move(typed);
     done(mrOk);
 }
 
-std::vector<std::string> TForm3::TypedMemoLines(std::vector<char32_t>& unmappable) const {
+bool TForm3::TypedMemoLines(std::vector<std::string>& lines) {
     const QString rawText = Memo1->document()->toRawText();
     if (rawText == filledMemo_) {
-        return content_.memoLines;
+        lines = content_.memoLines;
+        return true;
     }
     // A line that reads as one of the filled lines keeps that line's bytes, wherever it moved.
     std::multimap<QString, const std::string*> filledLines;
     for (const std::string& line : content_.memoLines) {
         filledLines.emplace(ShownText(line), &line);
     }
-    std::vector<std::string> lines;
     for (const QString& piece : MemoPieces(rawText)) {
         if (const auto kept = filledLines.lower_bound(piece);
             kept != filledLines.end() && kept->first == piece) {
             lines.push_back(*kept->second);
             filledLines.erase(kept);
-        } else {
-            lines.push_back(Encode(piece, unmappable));
+            continue;
         }
+        TypedValue value = TypedValueOf(piece);
+        if (value.fault != FieldFault::kNone) {
+            Memo1->setFocus();
+            ShowErrorBox(RefusalText(content_.labels[4], value));
+            return false;
+        }
+        lines.push_back(std::move(value.bytes));
     }
-    return lines;
+    return true;
 }
 
 std::array<QLabel*, 5> TForm3::Labels() const { return {Label1, Label2, Label3, Label4, Label5}; }

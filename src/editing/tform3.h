@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace kanadex {
 // The dialog's modal results.
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
+
+constexpr int kDeleteMode = 3;
 
 // What the dialog opens with, read off the main window by the command that opens it. Field
 // values are CP932 bytes; labels and the page name are only shown.
@@ -36,12 +39,16 @@ struct TypedRecord {
     std::vector<std::string> memoLines;
 };
 
-// The record edit dialog. It changes no data; the command that opened it acts on OK.
+// The command's work on OK, done while the dialog is still open: when it throws, the error is
+// shown and the dialog stays open with everything typed, to try again or cancel.
+using RecordSave = std::function<void(const TypedRecord& typed)>;
+
+// The record edit dialog. It changes no data itself; the command that opened it saves on OK.
 class TForm3 : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm3(RecordDialogContent content, QWidget* parent = nullptr);
+    explicit TForm3(RecordDialogContent content, QWidget* parent = nullptr, RecordSave save = {});
 
     void FormCreate();
 
@@ -75,11 +82,13 @@ private:
     void Button1Click();
     std::array<QLabel*, 5> Labels() const;
     std::array<QLineEdit*, 5> Edits() const;  // Edit0 .. Edit4
-    std::vector<std::string> TypedMemoLines(std::vector<char32_t>& unmappable) const;
+    // The memo's lines as typed, or false when one is refused.
+    bool TypedMemoLines(std::vector<std::string>& lines);
 
     RecordDialogContent content_;
     std::array<QString, 5> filledEdits_;  // the texts as the edits hold them after filling
     QString filledMemo_;
+    RecordSave save_;
     TypedRecord typed_;
 };
 

@@ -15,6 +15,14 @@ BytesLabel::BytesLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::Pla
 void BytesLabel::setBytes(std::string_view bytes) {
     setText(ShownText(bytes));
     resize(sizeHint().width(), height());
+    if (field_ != nullptr) {
+        field_->setAccessibleName(text());
+    }
+}
+
+void BytesLabel::setField(QWidget* field) {
+    field_ = field;
+    field_->setAccessibleName(text());
 }
 
 void BytesLineEdit::setBytes(std::string bytes) {

@@ -14,11 +14,16 @@ namespace kanadex {
 // composes from them is the stored bytes, never text encoded again from the screen (several
 // CP932 codes show as the same character, and invalid bytes show as a replacement mark).
 
-// Plain text sized to it, as the window's labels are.
+// Plain text sized to it, as the window's labels are. The field it labels bears its text as
+// its accessible name, so that a screen reader names the field as the data file's header does.
 class BytesLabel : public QLabel {
 public:
     explicit BytesLabel(QWidget* parent);
     void setBytes(std::string_view bytes);
+    void setField(QWidget* field);
+
+private:
+    QWidget* field_ = nullptr;
 };
 
 // Read-only as the detail fields are, it still shows a caret while it has the focus, so that

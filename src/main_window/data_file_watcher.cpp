@@ -1,7 +1,9 @@
 #include "main_window/data_file_watcher.h"
 
-#include <QFileInfo>
+#include <QEvent>
 #include <QString>
+
+#include <filesystem>
 
 namespace kanadex {
 
@@ -10,48 +12,105 @@ namespace {
 // Long enough for an editor's truncate-and-write to end, short enough to show the new content
 // well within half a second.
 constexpr int kSettleMilliseconds = 100;
+// A stat a second costs nothing and catches what no notice tells.
+constexpr int kPollMilliseconds = 1000;
+
+bool SameFile(const FileStamp& a, const FileStamp& b) {
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+QString Shown(const std::string& path) { return QString::fromLocal8Bit(path); }
+
+// The file's folder, or the nearest folder above it that exists.
+std::string NearestFolder(const std::string& file) {
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty()) {
+        return ".";
+    }
+    while (!StampOf(folder.string()).exists && folder.has_parent_path() &&
+           folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    return folder.string();
+}
 
 }  // namespace
 
-DataFileWatcher::DataFileWatcher(QObject* parent)
-    : QObject(parent), watcher_(this), settle_(this) {
+DataFileWatcher::DataFileWatcher(QWidget* window)
+    : QObject(window), watcher_(this), settle_(this), poll_(this) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMilliseconds);
+    poll_.setInterval(kPollMilliseconds);
     connect(&settle_, &QTimer::timeout, this, [this] { Check(); });
+    connect(&poll_, &QTimer::timeout, this, [this] { Check(); });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settle_,
             qOverload<>(&QTimer::start));
+    window->installEventFilter(this);
+}
+
+bool DataFileWatcher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        poll_.start();
+    } else if (event->type() == QEvent::Hide) {
+        poll_.stop();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DataFileWatcher::Watch(const std::string& path) {
-    if (const QStringList watched = watcher_.files() + watcher_.directories(); !watched.isEmpty()) {
-        watcher_.removePaths(watched);
-    }
+    Unwatch();
     settle_.stop();
     path_ = path;
     seen_ = StampOf(path_);
-    WatchPaths();
+    Arm();
 }
 
 void DataFileWatcher::Accept() { seen_ = StampOf(path_); }
 
-// A watch on the file ends when the file is removed or renamed over, so it is set anew each time.
-void DataFileWatcher::WatchPaths() {
+void DataFileWatcher::Unwatch() {
+    if (const QStringList watched = watcher_.files() + watcher_.directories(); !watched.isEmpty()) {
+        watcher_.removePaths(watched);
+    }
+    watchedFile_ = {};
+    watchedFolder_.clear();
+    watchedFolderStamp_ = {};
+}
+
+// A watch follows the file or folder it was set on, not the name: it is set anew whenever the
+// name leads elsewhere, and a watch the system ended (its file removed) is set again.
+void DataFileWatcher::Arm() {
     if (path_.empty()) {
         return;
     }
-    const QString file = QString::fromStdString(path_);
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir()) {
-        watcher_.addPath(folder);
+    const std::string folder = NearestFolder(path_);
+    const FileStamp folderStamp = StampOf(folder);
+    if (folder != watchedFolder_ || !SameFile(folderStamp, watchedFolderStamp_) ||
+        !watcher_.directories().contains(Shown(folder))) {
+        if (watcher_.directories().contains(Shown(watchedFolder_))) {
+            watcher_.removePath(Shown(watchedFolder_));
+        }
+        watchedFolder_ = folder;
+        watchedFolderStamp_ = folderStamp;
+        if (folderStamp.exists) {
+            watcher_.addPath(Shown(folder));
+        }
     }
-    if (!watcher_.files().contains(file) && QFileInfo::exists(file)) {
-        watcher_.addPath(file);
+    const QString file = Shown(path_);
+    const FileStamp fileStamp = StampOf(path_);
+    if (!SameFile(fileStamp, watchedFile_) || !watcher_.files().contains(file)) {
+        if (watcher_.files().contains(file)) {
+            watcher_.removePath(file);
+        }
+        watchedFile_ = fileStamp;
+        if (fileStamp.exists) {
+            watcher_.addPath(file);
+        }
     }
 }
 
 void DataFileWatcher::Check() {
-    WatchPaths();
+    Arm();
     const FileStamp now = StampOf(path_);
     if (now == seen_) {
         return;

@@ -5,20 +5,25 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include <string>
 
 namespace kanadex {
 
-// Tells when the data file in use has been changed by someone else. It watches the file and its
-// folder, so a file that an editor or a sync tool replaces by renaming a new one over it is
-// followed as well as one written in place, and one that disappears is noticed when it comes
-// back. Notices come in bursts while a file is written; the file is looked at once they settle.
+// Tells when the data file in use has been changed by someone else. What the name leads to is
+// told by the file's stamp: whenever the file or its folder is another one than the one watched
+// (a file renamed over it, a symlink pointed elsewhere, a folder replaced or mounted again), the
+// watches are set anew on what the name leads to now; while the folder is missing, the nearest
+// folder that exists is watched, to see it come back. Notices come in bursts while a file is
+// written; the file is looked at once they settle. A share's file changed from another machine
+// sends no notice at all, so the file's stamp is also looked at once a second while the window
+// is shown.
 class DataFileWatcher : public QObject {
     Q_OBJECT
 
 public:
-    explicit DataFileWatcher(QObject* parent);
+    explicit DataFileWatcher(QWidget* window);
 
     // path in the file system's encoding. The file as it is now counts as seen.
     void Watch(const std::string& path);
@@ -29,14 +34,22 @@ signals:
     // The file is there and differs from what was last seen or accepted.
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Check();
-    void WatchPaths();
+    void Arm();
+    void Unwatch();
 
     QFileSystemWatcher watcher_;
     QTimer settle_;
+    QTimer poll_;
     std::string path_;
     FileStamp seen_;
+    FileStamp watchedFile_;
+    std::string watchedFolder_;
+    FileStamp watchedFolderStamp_;
 };
 
 }  // namespace kanadex

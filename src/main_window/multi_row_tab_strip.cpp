@@ -1,5 +1,9 @@
 #include "main_window/multi_row_tab_strip.h"
 
+#include "main_window/tab_strip_accessible.h"
+#include "ui/announce_selected.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -28,6 +32,8 @@ QRect MultiRowTabStrip::CaptionRoom(const QRect& tab) {
 }
 
 MultiRowTabStrip::MultiRowTabStrip(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(TabStripAccessible), true);
+    (void)accessible;
     // A click on a tab takes the focus itself; a click on the page must leave it where it is.
     setFocusPolicy(Qt::TabFocus);
 }
@@ -50,6 +56,11 @@ void MultiRowTabStrip::setTabText(int index, const QString& caption) {
     }
     captions_[index] = caption;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        renamed.setChild(index);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 int MultiRowTabStrip::currentIndex() const { return current_; }
@@ -60,6 +71,7 @@ void MultiRowTabStrip::setCurrentIndex(int index) {
     }
     current_ = index;
     update();
+    AnnounceSelected(this, index);
 }
 
 QRect MultiRowTabStrip::tabRect(int index) const {
@@ -164,7 +176,7 @@ void MultiRowTabStrip::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    selectByUser(index);
+    chooseTab(index);
 }
 
 void MultiRowTabStrip::keyPressEvent(QKeyEvent* event) {
@@ -185,7 +197,7 @@ void MultiRowTabStrip::keyPressEvent(QKeyEvent* event) {
     // The selection stops at the first and the last tab rather than wrapping round.
     const int target = current_ + step;
     if (target >= 0 && target < count()) {
-        selectByUser(target);
+        chooseTab(target);
     }
 }
 
@@ -204,12 +216,13 @@ int MultiRowTabStrip::tabAt(const QPoint& pos) const {
     return -1;
 }
 
-void MultiRowTabStrip::selectByUser(int index) {
-    if (index == current_) {
+void MultiRowTabStrip::chooseTab(int index) {
+    if (index == current_ || index < 0 || index >= count()) {
         return;
     }
     current_ = index;
     update();
+    AnnounceSelected(this, index);
     emit currentChanged(index);
 }
 

@@ -32,6 +32,8 @@ public:
     int currentIndex() const;
     // Selects without emitting currentChanged(); indexes out of range are ignored.
     void setCurrentIndex(int index);
+    // Selects as a click on the tab does, emitting currentChanged() when the tab changes.
+    void chooseTab(int index);
 
     // Where tab index shows now; it moves when the rows rotate.
     QRect tabRect(int index) const;
@@ -56,7 +58,6 @@ private:
     int rowCount() const;
     int rowsHeight() const;
     int tabAt(const QPoint& pos) const;
-    void selectByUser(int index);
 
     QStringList captions_;
     int current_ = -1;

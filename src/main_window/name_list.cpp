@@ -1,10 +1,14 @@
 #include "main_window/name_list.h"
 
 #include "main_window/frame_click.h"
+#include "main_window/name_list_accessible.h"
 #include "ui/cp932_text.h"
+#include "ui/announce_selected.h"
 #include "ui/window_look.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +28,11 @@ constexpr int kTextIndent = 2;
 }  // namespace
 
 NameList::NameList(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = (QAccessible::installFactory(NameListAccessible), true);
+    (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
+    // Names that start with kana or kanji are reached by typing them through the input method.
+    setAttribute(Qt::WA_InputMethodEnabled);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
 }
@@ -36,6 +44,10 @@ void NameList::setNames(LineList names) {
     updateScrollRange();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
 }
 
 std::string_view NameList::name(int row) const {
@@ -57,6 +69,7 @@ void NameList::setCurrentRow(int row) {
     }
     viewport()->update();
     if (current_ >= 0 && current_ != before) {
+        AnnounceSelected(this, current_);
         emit chosen();
     }
 }
@@ -145,6 +158,27 @@ void NameList::keyPressEvent(QKeyEvent* event) {
             return;
     }
     setCurrentRow(row);
+}
+
+void NameList::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && count() > 0) {
+        searchTyped(event->commitString());
+    }
+    event->accept();
+}
+
+// The input method's candidate window opens beside the selected row.
+QVariant NameList::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled:
+            return true;
+        case Qt::ImCursorRectangle: {
+            const QRect row = rowRect(std::max(current_, 0));
+            return QRect(viewport()->mapTo(this, row.topLeft()), row.size());
+        }
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 void NameList::searchTyped(const QString& typed) {

@@ -34,6 +34,7 @@ public:
     void setCurrentRow(int row);
     // The row's place in the viewport, whether it is scrolled into view or not.
     QRect rowRect(int row) const;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // The selection moved to another row, or the user clicked the row already selected.
@@ -43,6 +44,7 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -55,8 +57,8 @@ private:
     int fullRowsInView() const;
     void updateScrollRange();
     void scrollToRow(int row);
-    // Typed text selects the next name that starts with it, as the letters typed in quick
-    // succession spell it.
+    // Typed text, from the keys or committed by the input method, selects the next name that
+    // starts with it, as the letters typed in quick succession spell it.
     void searchTyped(const QString& typed);
 
     LineList names_;

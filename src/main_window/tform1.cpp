@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -118,26 +119,37 @@ void TForm1::InitPage() {
     CurrentFile = DataFiles[dataSet];
     FollowDataFile();
     setWindowTitle(QStringLiteral("Kanadex(") + ShownText(DataNames[dataSet]) + u')');
-    Memo1->setLines({});
     CustomTabs = false;
-    LoadHeader();
     TabNo = kFirstGroupTab;
     ColNo = 0;
     SelIndex = 0;
+    // The group tab and its buttons show already, so nothing of the window's design or of the
+    // data set before stays on show when the file cannot be read.
     TabControl1->setCurrentIndex(kFirstGroupTab);
+    ShowColumnButtons();
+    LoadHeader();
     TabControl1Change();
     TabControl1->repaint();
-    if (SelIndex < ListBox1->count()) {
-        ListBox1->setToolTip(ListBox1->text(SelIndex));
-    }
+    ListBox1->setToolTip(SelIndex < ListBox1->count() ? ListBox1->text(SelIndex) : QString());
 }
 
+// The header lines are read on their own; ListBox2 keeps the page's lines. A header that cannot
+// be read leaves an empty page under the captions of a file without header lines.
 void TForm1::LoadHeader() {
-    for (int i = kFirstGroupTab; i < kTabCount; ++i) {
-        SetTabCaption(i, {});
+    pageSetUp_ = false;
+    LineList headerLines;
+    try {
+        kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", headerLines);
+    } catch (const std::exception&) {
+        ShowHeader(PageHeaderFrom({}));
+        ShowEmptyPage();
+        throw;
     }
-    LoadKeyLines("0");
-    PageHeader header = PageHeaderFrom(ListBox2);
+    ShowHeader(PageHeaderFrom(headerLines));
+    pageSetUp_ = true;
+}
+
+void TForm1::ShowHeader(PageHeader header) {
     CustomTabs = header.customTabs;
     for (int i = 0; i < 5; ++i) {
         Labels()[i]->setBytes(std::move(header.labels[i]));
@@ -149,6 +161,13 @@ void TForm1::LoadHeader() {
 
 void TForm1::TabControl1Change() {
     TabNo = TabControl1->currentIndex();
+    ShowColumnButtons();
+    ColNo = 0;
+    SelIndex = 0;
+    FillNameList();
+}
+
+void TForm1::ShowColumnButtons() {
     const auto buttons = ColumnButtonsFor(TabNo, CustomTabs);
     for (int k = 0; k < kColumnCount; ++k) {
         if (buttons[k].caption) {
@@ -156,10 +175,6 @@ void TForm1::TabControl1Change() {
         }
         ColumnButtons()[k]->setVisible(buttons[k].visible);
     }
-    ColNo = 0;
-    SelIndex = 0;
-    FillNameList();
-    ShowDetail();
 }
 
 void TForm1::Button1Click() { ColumnClick(0); }
@@ -172,25 +187,42 @@ void TForm1::ColumnClick(int column) {
     ColNo = column;
     SelIndex = 0;
     FillNameList();
-    ShowDetail();
 }
 
+// Also shows the selected record: names and detail view never come from two readings.
 void TForm1::FillNameList() {
     if (auto key = KeyFor(TabNo, ColNo, CustomTabs)) {
         CurrentKey = std::move(*key);
     }
-    ListBox1->setNames({});
-    LoadKeyLines(CurrentKey);
-    if (ListBox2.empty()) {
-        return;
+    LineList lines;
+    try {
+        kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), CurrentKey, lines);
+    } catch (const std::exception&) {
+        ShowEmptyPage();
+        throw;
     }
+    ShowPage(std::move(lines));
+}
+
+void TForm1::ShowPage(LineList lines) {
+    ListBox2 = std::move(lines);
     LineList names;
     for (const std::string_view line : ListBox2) {
         names.push_back(GetFieldView(line, 2));
     }
     ListBox1->setNames(std::move(names));
-    const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click
-    ListBox1->setCurrentRow(SelIndex);
+    SelIndex = std::clamp(SelIndex, 0, std::max(static_cast<int>(ListBox2.size()) - 1, 0));
+    if (!ListBox2.empty()) {
+        const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click
+        ListBox1->setCurrentRow(SelIndex);
+    }
+    ShowDetail();
+}
+
+void TForm1::ShowEmptyPage() {
+    SelIndex = 0;
+    ShowPage({});
+    ListBox1->setToolTip({});
 }
 
 void TForm1::ShowDetail() {
@@ -211,6 +243,23 @@ void TForm1::ShowDetail() {
         edit->setToolTip(edit->text());
     }
     Memo1->setToolTip(Memo1->wholeText());
+}
+
+void TForm1::SelectRow(std::size_t row) {
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(static_cast<int>(row));
+    }
+    ListBox1Click();
+}
+
+bool TForm1::SelectLine(std::string_view line) {
+    const auto found = std::find(ListBox2.begin(), ListBox2.end(), line);
+    if (found == ListBox2.end()) {
+        return false;
+    }
+    SelectRow(static_cast<std::size_t>(found - ListBox2.begin()));
+    return true;
 }
 
 void TForm1::ListBox1Click() {
@@ -244,10 +293,6 @@ void TForm1::MemoFromField(std::string_view memoField) {
 }
 
 std::string TForm1::MemoToField() const { return MemoFieldFromLines(Memo1->lines()); }
-
-void TForm1::LoadKeyLines(std::string_view key) {
-    kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), key, ListBox2);
-}
 
 void TForm1::SetTabCaption(int index, std::string_view caption) {
     TabControl1->setTabText(index, ShownText(caption));

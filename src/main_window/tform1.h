@@ -2,6 +2,7 @@
 
 #include "main_window/byte_widgets.h"
 #include "main_window/name_list.h"
+#include "main_window/page_header.h"
 #include "records/data_file.h"
 #include "records/edit_history.h"
 
@@ -68,9 +69,6 @@ public:
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;
 
-    // The data file in use read into ListBox2.
-    void LoadKeyLines(std::string_view key);
-
     // The session is ending: the settings are written as at a close, but a refused write
     // neither shows nor stops anything, since the session ends whatever the window does.
     void SessionEnding();
@@ -128,6 +126,22 @@ private:
     std::array<BytesLabel*, 5> Labels() const;
     std::array<BytesLineEdit*, 4> Edits() const;
 
+    // The page is one value: the lines of CurrentKey replace ListBox2 whole, and the names, the
+    // selection and the detail view follow them, so that all of them describe the same lines
+    // of the file. A page that could not be read is empty.
+    void ShowPage(LineList lines);
+    void ShowEmptyPage();
+    void ShowHeader(PageHeader header);
+    void ShowColumnButtons();
+    // As if the user had clicked the row: selected, shown, and its name as the list's hint.
+    void SelectRow(std::size_t row);
+    // Selects the first row whose line is line; false when the page lists no such line.
+    bool SelectLine(std::string_view line);
+    // Shows the page that lists key, as if the user had clicked its tab and column button;
+    // false when no page lists it.
+    bool ShowPageOf(const std::string& key);
+    void ShowRecordGone();
+
     void FollowDataFile();
     void OfferLeftoverCopy();
     void OfferConversion();
@@ -138,11 +152,13 @@ private:
     bool SaveChange(const std::function<std::optional<EditStep>(LineList&)>& change);
     void UndoOrRedo(bool undo);
     void UpdateUndoItems();
-    void ShowRecord(const std::string& key, std::size_t position);
 
     EditHistory History;  // of the data file in use
     std::string historyFile_;
     bool reloadWaiting_ = false;
+    // The header of the data file in use was read since InitPage; until then a reload sets the
+    // page up as at start.
+    bool pageSetUp_ = false;
 };
 
 }  // namespace kanadex

@@ -135,6 +135,12 @@ void TForm1::BuildControls() {
     SetNavyLook(Memo1);
     Memo1->setLines({"Memo1"});
 
+    Label1->setField(Edit1);
+    Label2->setField(Edit2);
+    Label3->setField(Edit3);
+    Label4->setField(Edit4);
+    Label5->setField(Memo1);
+
     // A label wider than its design size lies under the field beside it.
     for (QWidget* field : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
                            static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4)}) {

@@ -24,17 +24,22 @@ std::int32_t EditMode = 0;
 
 namespace {
 
-enum : std::int32_t { kAdd = 1, kEdit = 2, kDelete = 3 };
+enum : std::int32_t { kAdd = 1, kEdit = 2, kDelete = kDeleteMode };
 
 // The selected record's line as it was read for the page. Edit and delete look for these bytes
 // in the file, since a line composed again from what the window shows differs from the stored
-// one whenever the stored line is not in the form this program writes.
+// one whenever the stored line is not in the form this program writes. A line that is not the
+// selected row's record of the page's key is never acted on.
 std::optional<std::string> SelectedLine(const TForm1& form) {
     const int row = form.ListBox1->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= form.ListBox2.size()) {
         return std::nullopt;
     }
-    return std::string(form.ListBox2[row]);
+    const std::string_view line = form.ListBox2[row];
+    if (GetFieldView(line, 1) != CurrentKey || GetFieldView(line, 2) != form.ListBox1->name(row)) {
+        return std::nullopt;
+    }
+    return std::string(line);
 }
 
 RecordDialogContent DialogContent(const TForm1& form) {
@@ -54,22 +59,18 @@ RecordDialogContent DialogContent(const TForm1& form) {
     return content;
 }
 
-// Runs the dialog in EditMode beside the main window. The record as typed when OK closed it,
-// nothing otherwise; the dialog is gone when this returns, also when it returns by an error.
-std::optional<TypedRecord> RunDialog(TForm1& form) {
-    TForm3 dialog(DialogContent(form), &form);
+// Runs the dialog in EditMode beside the main window; save does the command's work on OK while
+// the dialog is still open, so that a save that fails keeps what was typed. Whether OK closed
+// it; the dialog is gone when this returns, also when it returns by an error.
+bool RunDialog(TForm1& form, RecordSave save) {
+    TForm3 dialog(DialogContent(form), &form, std::move(save));
     dialog.move(form.x() + 20, form.y());
-    if (ShowModal(dialog) != mrOk) {
-        return std::nullopt;
-    }
-    return dialog.Typed();
+    return ShowModal(dialog) == mrOk;
 }
 
-// The main window's memo takes the dialog's lines, and the record's line is composed with them.
-std::string TakeTypedRecord(TForm1& form, const TypedRecord& typed) {
-    form.Memo1->setLines(typed.memoLines);
+std::string ComposedLine(const TypedRecord& typed) {
     return ComposeLine(CurrentKey, typed.name, typed.details[0], typed.details[1], typed.details[2],
-                       typed.details[3], form.MemoToField());
+                       typed.details[3], MemoFieldFromLines(typed.memoLines));
 }
 
 // The index of the first line equal to oldLine; none when another program has changed the file
@@ -82,32 +83,35 @@ std::optional<std::size_t> FindOldLine(const LineList& lines, const std::string&
     return static_cast<std::size_t>(found - lines.begin());
 }
 
-// Nothing was written: the box says so and the page shows the file as it now is.
-void ShowOldLineGone(TForm1& form) {
+}  // namespace
+
+// Nothing is written; the page shows the file as it now is.
+void TForm1::ShowRecordGone() {
     ShowErrorBox(
         QStringLiteral("選択した項目がデータファイルに見つかりません。"
                        "ほかのプログラムで変更された可能性があります。"));
-    form.FillNameList();
-    form.ShowDetail();
+    FillNameList();
 }
 
-}  // namespace
-
+// The main window shows what the file holds: the memo typed in the dialog reaches it only
+// through the saved line.
 void TForm1::mnuAddClick() {
     EditMode = kAdd;
-    const std::optional<TypedRecord> typed = RunDialog(*this);
-    if (!typed) {
+    std::string newLine;
+    const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
+        newLine = ComposedLine(typed);
+        // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
+        SaveChange([&newLine](LineList& lines) -> std::optional<EditStep> {
+            const std::size_t at = InsertPosition(lines, newLine);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+            return AddedStep(lines, at);
+        });
+    });
+    if (!saved) {
         return;
     }
-    const std::string newLine = TakeTypedRecord(*this, *typed);
-    // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
-    SaveChange([&newLine](LineList& lines) -> std::optional<EditStep> {
-        const std::size_t at = InsertPosition(lines, newLine);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
-        return AddedStep(lines, at);
-    });
     FillNameList();
-    ShowDetail();
+    SelectLine(newLine);
 }
 
 void TForm1::mnuEditClick() {
@@ -123,26 +127,27 @@ void TForm1::mnuEditClick() {
         return;
     }
     EditMode = kEdit;
-    const std::optional<TypedRecord> typed = RunDialog(*this);
-    if (!typed) {
+    bool found = true;
+    const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
+        const std::string newLine = ComposedLine(typed);
+        found = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
+            const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+            if (!at) {
+                return std::nullopt;
+            }
+            EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
+            lines.replace(*at, newLine);
+            return step;
+        });
+    });
+    if (!saved) {
         return;
     }
-    const std::string newLine = TakeTypedRecord(*this, *typed);
-    const bool changed = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
-        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
-        if (!at) {
-            return std::nullopt;
-        }
-        EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
-        lines.replace(*at, newLine);
-        return step;
-    });
-    if (!changed) {
-        ShowOldLineGone(*this);
+    if (!found) {
+        ShowRecordGone();
         return;
     }
     FillNameList();
-    ShowDetail();
 }
 
 void TForm1::mnuDeleteClick() {
@@ -151,28 +156,27 @@ void TForm1::mnuDeleteClick() {
         return;
     }
     EditMode = kDelete;
-    const std::optional<TypedRecord> typed = RunDialog(*this);
-    if (!typed) {
+    bool found = true;
+    const bool saved = RunDialog(*this, [&](const TypedRecord&) {
+        found = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
+            const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+            if (!at) {
+                return std::nullopt;
+            }
+            EditStep step = RemovedStep(lines, *at);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+            return step;
+        });
+    });
+    if (!saved) {
         return;
     }
-    // The fields are not read in delete mode; only the memo goes back to the main window.
-    Memo1->setLines(typed->memoLines);
-    const bool changed = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
-        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
-        if (!at) {
-            return std::nullopt;
-        }
-        EditStep step = RemovedStep(lines, *at);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-        return step;
-    });
-    if (!changed) {
-        ShowOldLineGone(*this);
+    if (!found) {
+        ShowRecordGone();
         return;
     }
     SelIndex = std::max(SelIndex - 1, 0);
     FillNameList();
-    ShowDetail();
 }
 
 }  // namespace kanadex

@@ -14,11 +14,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSignalBlocker>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kanadex {
 
@@ -112,10 +111,15 @@ void TForm1::DataFileChanged() {
     }
 }
 
-// The steps of the undo history may no longer fit the file, so it goes.
+// The steps of the undo history may no longer fit the file, so it goes. A page that could not
+// be read is set up as at start once the file can be read again.
 void TForm1::ReloadPage() {
     History.Clear();
     UpdateUndoItems();
+    if (!pageSetUp_) {
+        InitPage();
+        return;
+    }
     const bool wasCustom = CustomTabs;
     LoadHeader();
     if (CustomTabs != wasCustom) {
@@ -123,12 +127,6 @@ void TForm1::ReloadPage() {
         return;
     }
     FillNameList();
-    if (SelIndex >= static_cast<int>(ListBox2.size())) {
-        SelIndex = std::max(static_cast<int>(ListBox2.size()) - 1, 0);
-        const QSignalBlocker quiet(ListBox1);
-        ListBox1->setCurrentRow(SelIndex);
-    }
-    ShowDetail();
     TabControl1->repaint();
     if (SelIndex < ListBox1->count()) {
         ListBox1->setToolTip(ListBox1->text(SelIndex));

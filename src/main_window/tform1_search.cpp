@@ -10,8 +10,6 @@
 #include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 
-#include <QSignalBlocker>
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -74,29 +72,25 @@ void TForm1::pmnu3Click() {
     if (ShowSearchModal(dialog) != QDialog::Accepted || !dialog.Chosen()) {
         return;
     }
+    // The file is read again for the page; the record is the same bytes, wherever they now are.
     const SearchHit hit = *dialog.Chosen();
-    ShowRecord(GetField(search.Line(hit.record), 1), search.PositionInKey(hit.record));
+    const std::string line(search.Line(hit.record));
+    if (!ShowPageOf(GetField(line, 1)) || !SelectLine(line)) {
+        ShowRecordGone();
+    }
 }
 
-// As if the user had clicked the key's tab, its column button and the record's name.
-void TForm1::ShowRecord(const std::string& key, std::size_t position) {
+bool TForm1::ShowPageOf(const std::string& key) {
     const std::optional<PagePlace> place = PlaceOf(key);
     if (!place) {
-        return;
+        return false;
     }
     TabControl1->setCurrentIndex(place->tab);
     TabControl1Change();
     if (place->column != 0) {
         ColumnClick(place->column);
     }
-    if (position >= static_cast<std::size_t>(ListBox1->count())) {
-        return;
-    }
-    {
-        const QSignalBlocker quiet(ListBox1);
-        ListBox1->setCurrentRow(static_cast<int>(position));
-    }
-    ListBox1Click();
+    return true;
 }
 
 }  // namespace kanadex

@@ -6,8 +6,6 @@
 #include "settings/rw_ini.h"
 #include "ui/error_box.h"
 
-#include <QSignalBlocker>
-
 #include <algorithm>
 #include <utility>
 
@@ -33,8 +31,8 @@ bool TForm1::SaveChange(const std::function<std::optional<EditStep>(LineList&)>&
 void TForm1::mnuUndoClick() { UndoOrRedo(true); }
 void TForm1::mnuRedoClick() { UndoOrRedo(false); }
 
-// The page stays; the line that the step put back or did again is selected when it is listed
-// there, and otherwise the selection keeps its place in the possibly shorter list.
+// The page of the change is shown, with the line that the step put back or did again selected,
+// or the record that took the place of a line it took out (the one before, at the end).
 void TForm1::UndoOrRedo(bool undo) {
     if (undo ? !History.CanUndo() : !History.CanRedo()) {
         return;
@@ -50,17 +48,19 @@ void TForm1::UndoOrRedo(bool undo) {
         return;
     }
     DataWatcher->Accept();
-    FillNameList();
-    const auto shown =
-        place->line ? std::find(ListBox2.begin(), ListBox2.end(), *place->line) : ListBox2.end();
-    if (shown != ListBox2.end()) {
-        SelIndex = static_cast<std::int32_t>(shown - ListBox2.begin());
-    } else {
-        SelIndex = std::clamp(SelIndex, 0, std::max(static_cast<int>(ListBox2.size()) - 1, 0));
+    if (place->key == CurrentKey) {
+        FillNameList();
+    } else if (!ShowPageOf(place->key)) {
+        return;
     }
-    const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click
-    ListBox1->setCurrentRow(SelIndex);
-    ShowDetail();
+    if (ListBox2.empty()) {
+        return;
+    }
+    const std::size_t row = std::min(place->row, ListBox2.size() - 1);
+    if (place->line && ListBox2[row] != *place->line && SelectLine(*place->line)) {
+        return;
+    }
+    SelectRow(row);
 }
 
 void TForm1::UpdateUndoItems() {

@@ -5,6 +5,7 @@
 #include "platform/code_page.h"
 #include "platform/path_parts.h"
 #include "platform/program_path.h"
+#include "records/field_rules.h"
 #include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -26,9 +27,10 @@ std::string NewEditorPath;
 namespace {
 
 // Bytes of a text for the settings file. A character CP932 cannot hold would come back as
-// another, and a line break would split the key's line, so either is refused.
+// another, a line break would split the key's line, and a Ctrl-Z or NUL would end the file or
+// the value for whoever reads it next, so each is refused.
 std::string StorableText(const QString& text, Cp932Encoding encoded, const char* refusal) {
-    if (!encoded.unmappable.empty() || text.contains(u'\n') || text.contains(u'\r')) {
+    if (!encoded.unmappable.empty() || HoldsLineBreakOrControl(encoded.bytes)) {
         throw std::runtime_error(refusal + text.toStdString());
     }
     return std::move(encoded.bytes);

@@ -1,6 +1,7 @@
 #include "options/tform2.h"
 
 #include "options/about.h"
+#include "options/link_label.h"
 #include "options/mail_hp.h"
 #include "platform/code_page.h"
 #include "ui/cp932_text.h"
@@ -38,15 +39,15 @@ QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
 }
 
 QFont AboutFont(int pixelSize, bool bold = false) {
-    QFont font = WindowFont();
-    font.setPixelSize(pixelSize);
+    QFont font = WindowFontAt(pixelSize);
     font.setBold(bold);
     return font;
 }
 
-QLabel* MakeAboutLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
-                       const QColor& color) {
-    auto* label = new QLabel(parent);
+template <class Label = QLabel>
+Label* MakeAboutLabel(QWidget* parent, int left, int top, const QString& text, const QFont& font,
+                      const QColor& color) {
+    auto* label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     SetColor(label, color);
@@ -61,14 +62,16 @@ QLabel* MakeLinkLabel(QWidget* parent, int left, int top, const QString& text,
                       const QColor& color) {
     QFont font = AboutFont(12);
     font.setUnderline(true);
-    auto* label = MakeAboutLabel(parent, left, top, text, font, color);
+    auto* label = MakeAboutLabel<LinkLabel>(parent, left, top, text, font, color);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
 
-QLineEdit* MakeNameField(QWidget* parent, int top) {
-    auto* edit = Place(new QLineEdit(parent), 48, top, 65, 20);
+// Named for screen readers by the label of its row.
+QLineEdit* MakeNameField(QWidget* parent, const QLabel* row) {
+    auto* edit = Place(new QLineEdit(parent), 48, row->y(), 65, 20);
     edit->setToolTip(QStringLiteral("ﾃﾞｰﾀ名"));
+    edit->setAccessibleName(row->text());
     return edit;
 }
 
@@ -84,8 +87,10 @@ QLabel* MakePanel(QWidget* parent, int left, int top, int width) {
     return panel;
 }
 
-QPushButton* MakeChooserButton(QWidget* parent, int top) {
-    auto* button = Place(new QPushButton(QStringLiteral("..."), parent), 216, top, 25, 25);
+// Its caption is only "...": screen readers name it by its row.
+QPushButton* MakeChooserButton(QWidget* parent, const QLabel* row) {
+    auto* button = Place(new QPushButton(QStringLiteral("..."), parent), 216, row->y(), 25, 25);
+    button->setAccessibleName(row->text() + QStringLiteral(" 参照"));
     // Bold 12-pixel text in black; the window's face stands in for the system face.
     QFont font = WindowFont();
     font.setBold(true);
@@ -109,20 +114,20 @@ void TForm2::BuildControls() {
     Label3 = MakeLabel(this, 0, 72, QStringLiteral("ﾃﾞｰﾀ2"));
     Label4 = MakeLabel(this, 0, 104, QStringLiteral("ﾃﾞｰﾀ3"));
     Label5 = MakeLabel(this, 0, 136, QStringLiteral("ｴﾃﾞｨﾀ"));
-    Edit1 = MakeNameField(this, 8);
-    Edit2 = MakeNameField(this, 40);
-    Edit3 = MakeNameField(this, 72);
-    Edit4 = MakeNameField(this, 104);
+    Edit1 = MakeNameField(this, Label1);
+    Edit2 = MakeNameField(this, Label2);
+    Edit3 = MakeNameField(this, Label3);
+    Edit4 = MakeNameField(this, Label4);
     Panel1 = MakePanel(this, 120, 8, 89);
     Panel2 = MakePanel(this, 120, 40, 89);
     Panel3 = MakePanel(this, 120, 72, 89);
     Panel4 = MakePanel(this, 120, 104, 89);
     Panel5 = MakePanel(this, 48, 136, 161);
-    Button1 = MakeChooserButton(this, 8);
-    Button2 = MakeChooserButton(this, 40);
-    Button3 = MakeChooserButton(this, 72);
-    Button4 = MakeChooserButton(this, 104);
-    Button5 = MakeChooserButton(this, 136);
+    Button1 = MakeChooserButton(this, Label1);
+    Button2 = MakeChooserButton(this, Label2);
+    Button3 = MakeChooserButton(this, Label3);
+    Button4 = MakeChooserButton(this, Label4);
+    Button5 = MakeChooserButton(this, Label5);
 
     MailAndHP1 = new TMailAndHP(this);
     const AboutTexts about = About();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include <memory>
@@ -21,12 +22,15 @@ struct CollatorCloser {
 };
 using Collator = std::unique_ptr<UCollator, CollatorCloser>;
 
-// Opened once, for ICU's default locale, which follows the user's locale settings. The identical
-// strength makes every level count, down to the code points.
+// Opened once, for the locale of the user's sorting setting. ICU's default locale would follow
+// the message language instead. The identical strength makes every level count, down to the
+// code points.
 UCollator* UserCollator() {
     thread_local const Collator collator = [] {
+        const std::string locale =
+            CollationLocale(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG"));
         UErrorCode error = U_ZERO_ERROR;
-        Collator opened(ucol_open(nullptr, &error));
+        Collator opened(ucol_open(locale.c_str(), &error));
         if (U_FAILURE(error)) {
             throw std::runtime_error(std::string("cannot open the collation: ") +
                                      u_errorName(error));
@@ -175,6 +179,23 @@ int Compare(UCharIterator* textA, UCharIterator* textB, std::string_view a, std:
 }
 
 }  // namespace
+
+std::string CollationLocale(const char* lcAll, const char* lcCollate, const char* lang) {
+    std::string_view name;
+    for (const char* setting : {lcAll, lcCollate, lang}) {
+        if (setting != nullptr && *setting != '\0') {
+            name = setting;
+            break;
+        }
+    }
+    // "ja_JP.UTF-8", "ja_JP.eucJP" and "ja_JP@modifier" all sort as "ja_JP": the encoding and
+    // the modifier change nothing in the order of texts decoded from CP932.
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") {
+        return {};
+    }
+    return std::string(name);
+}
 
 int AnsiCompareStr(std::string_view a, std::string_view b) {
     if (a == b) {

@@ -1,14 +1,22 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace kanadex {
 
-// Compares two CP932 texts in the order of the user's locale: negative when a sorts before b,
-// zero only when their bytes are identical, positive when a sorts after b. Letter case, full and
-// half width and hiragana and katakana all tell texts apart; two codes of one character (the NEC
-// and IBM duplicates) differ by their bytes.
+// The locale whose order the user chose for sorting, from the values of LC_ALL, LC_COLLATE and
+// LANG (each null when unset): the first that is set and not empty, as the C library takes it,
+// whether or not that locale is generated on the system. Given as ICU names it, without encoding
+// or modifier; empty, ICU's root order, for C and POSIX and when none is set.
+std::string CollationLocale(const char* lcAll, const char* lcCollate, const char* lang);
+
+// Compares two CP932 texts in the order of the user's sorting locale (CollationLocale, read from
+// the environment once per thread): negative when a sorts before b, zero only when their bytes
+// are identical, positive when a sorts after b. Letter case, full and half width and hiragana
+// and katakana all tell texts apart; two codes of one character (the NEC and IBM duplicates)
+// differ by their bytes.
 int AnsiCompareStr(std::string_view a, std::string_view b);
 
 // One CP932 text compared with many, as a new line is with every line of a file: it is decoded

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kanadex {
 namespace {
@@ -50,18 +51,18 @@ void ThrowInOutError(const std::string& file, const std::system_error& cause) {
     const int error = cause.code().value();
     // A FIFO or a device has no message of the table that would say what is wrong.
     if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
-        throw EInOutError(file + " は通常のファイルではありません", error);
+        throw EInOutError(file + " は通常のファイルではありません", error, file);
     }
     // The cause lies in the cache folder, not in the data file that the table's messages name.
     if (const auto* cache = dynamic_cast<const CacheFolderUnusable*>(&cause)) {
         throw EInOutError("書き込み前の内容の控えを置くフォルダ " + cache->folder() +
                               " を使えないため、保存できません: " + MessageFor(cache->folder(), error),
-                          error);
+                          error, file);
     }
     if (const auto* kept = dynamic_cast<const OldContentInCopy*>(&cause)) {
         throw EInOutError(MessageFor(file, error) + "。データファイルが壊れている可能性があります。" +
                               "書き込み前の内容の控えを " + kept->copy() + " に残しました",
-                          error);
+                          error, file);
     }
     // Nothing is wrong with the file: another program is in the middle of writing it.
     if (dynamic_cast<const FileBeingWritten*>(&cause) != nullptr ||
@@ -69,9 +70,9 @@ void ThrowInOutError(const std::string& file, const std::system_error& cause) {
         throw EInOutError(
             "ほかのプログラムがデータファイルに書き込んでいます。"
             "書き込みが終わってからやり直してください",
-            error);
+            error, file);
     }
-    throw EInOutError(MessageFor(file, error), error);
+    throw EInOutError(MessageFor(file, error), error, file);
 }
 
 namespace {
@@ -128,8 +129,8 @@ std::string FileContent(const LineList& list) {
 
 }  // namespace
 
-EInOutError::EInOutError(const std::string& message, int errorCode)
-    : std::runtime_error(message), errorCode_(errorCode) {}
+EInOutError::EInOutError(const std::string& message, int errorCode, std::string file)
+    : std::runtime_error(message), errorCode_(errorCode), file_(std::move(file)) {}
 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
     // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,

@@ -6,20 +6,23 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 namespace kanadex {
 
 // A data file that cannot be opened, read or written. what() is the message shown to the user
-// (UTF-8); errorCode() is the OS error number of the cause.
+// (UTF-8); errorCode() is the OS error number of the cause; file() the file's name, in the
+// file system's encoding.
 class EInOutError : public std::runtime_error {
 public:
-    EInOutError(const std::string& message, int errorCode);
+    EInOutError(const std::string& message, int errorCode, std::string file = {});
     int errorCode() const noexcept { return errorCode_; }
+    const std::string& file() const noexcept { return file_; }
 
 private:
     int errorCode_;
+    std::string file_;
 };
 
 // The EInOutError for a file operation on file that failed with cause: the message of the

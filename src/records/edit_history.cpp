@@ -1,5 +1,7 @@
 #include "records/edit_history.h"
 
+#include "records/record_line.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -107,7 +109,13 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
         history.Clear();
         return std::nullopt;
     }
-    StepPlace place{step.index, step.*toSide};
+    StepPlace place;
+    place.index = step.index;
+    place.line = step.*toSide;
+    place.key = GetField(step.before ? *step.before : *step.after, 1);
+    for (std::size_t i = 0; i < step.index; ++i) {
+        place.row += GetFieldView(lines[i], 1) == place.key ? 1 : 0;
+    }
     to.push_back(std::move(from.back()));
     from.pop_back();
     return place;

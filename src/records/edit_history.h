@@ -25,10 +25,14 @@ EditStep ReplacedStep(std::size_t index, std::string before, std::string after);
 // lines: the file with the removed line at index still in it.
 EditStep RemovedStep(const LineList& lines, std::size_t index);
 
-// Where an undo or redo acted, and the line it left there; none when it took a line out.
+// Where an undo or redo acted, and the line it left there; none when it took a line out. key
+// is field 1 of the line it acted on, and row the place among the lines of that key where it
+// acted: the row of the name list that shows the change.
 struct StepPlace {
     std::size_t index = 0;
     std::optional<std::string> line;
+    std::string key;
+    std::size_t row = 0;
 };
 
 // The last confirmed changes of one data file, to take back and do again. Undo and redo read

@@ -84,6 +84,7 @@ SearchDialog::SearchDialog(const RecordSearch& search, const SearchCaptions& cap
     Query = new QLineEdit(this);
     Query->setGeometry(8, 8, 284, 20);
     Query->setClearButtonEnabled(true);
+    Query->setAccessibleName(windowTitle());
     Query->installEventFilter(this);
 
     results_ = new SearchResults(search, captions, this);

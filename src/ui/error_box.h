@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 #include <exception>
 #include <functional>
@@ -18,8 +19,16 @@ public:
 // message ending in a Japanese character gets one, and one ending in ")" does not).
 QString ErrorBoxText(std::string_view utf8Message);
 
-// The box: the application's name as caption, an error icon and one OK button.
+// The text for an error that ended a handler: an error of a data file names the file on a
+// second line, so that the user knows which one.
+QString ErrorBoxText(const std::exception& error);
+
+// The box: the application's name as caption, an error icon and one OK button. It stands over
+// the window it is about (ErrorBoxOwner), not in the middle of the screen.
 void ShowErrorBox(const QString& text);
+
+// The open dialog, or else the active window, or else the program's visible main window.
+QWidget* ErrorBoxOwner();
 
 // Tests watch and answer the box through this; an empty handler restores the real box.
 using ErrorBoxHandler = std::function<void(const QString& text)>;
@@ -35,7 +44,7 @@ bool Guarded(Handler&& handler) {
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& error) {
-        ShowErrorBox(ErrorBoxText(error.what()));
+        ShowErrorBox(ErrorBoxText(error));
         return false;
     }
 }

@@ -11,12 +11,21 @@ inline const QColor kBlack(0, 0, 0);
 inline const QColor kWhite(255, 255, 255);
 inline const QColor kNavy(0, 0, 128);
 
-// The windows' font: a proportional Japanese Gothic face, 12 pixels high, found once.
+// The windows' font, found once and the same in every locale: a proportional Japanese Gothic
+// face, 12 pixels high; without one, another face that draws Japanese, at the size at which its
+// lines fit the windows' 12-pixel rows.
 const QFont& WindowFont();
 
+// The window's face at the size that stands for a size of the design (the about area's 16
+// pixels): that size in the design face, smaller in the same measure as a fallback face is.
+QFont WindowFontAt(int designPixelSize);
+
+// Whether any installed face draws Japanese; without one every name shows as boxes.
+bool CanDrawJapanese();
+
 // The application as every window expects it: its name (the error box's caption), the widget
-// style, the window font for every window, menu, hint and message box, hints that show their
-// text as it is, and Qt's Japanese texts.
+// style and its colours, the window font for every window, menu, hint and message box, hints that
+// show their text as it is, Shift+F10 for the context menu, and Qt's Japanese texts.
 void SetUpWindowLook(QApplication& app);
 
 }  // namespace kanadex

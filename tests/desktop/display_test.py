@@ -4,10 +4,12 @@
 display_test.py PROGRAM
 
 Starts Xvfb and openbox, runs a copy of PROGRAM in a temporary folder with a data file and a
-settings file of its own, and drives it with xdotool as a person would with the keyboard: the
-window stands where the settings put it, looks right, adds an entry through the record menu and
-the edit dialog, and writes its settings when the window manager closes it. A second run without
-a data file answers the error box that comes before the window.
+settings file of its own, under ja_JP.UTF-8 as its users do, and drives it with xdotool as a
+person would with the keyboard: the window stands where the settings put it, looks right, adds
+an entry through the record menu and the edit dialog, and writes its settings when the window
+manager closes it. The window then shows pixel for pixel the same under C.UTF-8, started with
+Qt's -platform and -display options. A run without a data file answers the error box that comes
+before the window.
 
 Exits 77, which CTest reports as skipped, when no X server can be started here.
 """
@@ -174,13 +176,18 @@ class Display:
         return ((number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top),
                 (number("Width"), number("Height")))
 
-    def pixels(self, window, width, height):
-        """The client area's pixels as a function of x and y, giving (r, g, b)."""
+    def picture(self, window, width, height):
+        """The client area's pixels, 8-bit r, g, b row by row."""
         raw = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"],
                              env=self.env, capture_output=True, check=True,
                              timeout=TIMEOUT).stdout
         if len(raw) != width * height * 3:
             raise Failure(f"the window's picture has {len(raw)} bytes, not {width}x{height}x3")
+        return raw
+
+    def pixels(self, window, width, height):
+        """The client area's pixels as a function of x and y, giving (r, g, b)."""
+        raw = self.picture(window, width, height)
         return lambda x, y: tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3])
 
 
@@ -196,14 +203,21 @@ class Program:
         self.log = os.path.join(folder, "output.log")
         self.process = None
 
-    def start(self):
+    def start(self, locale="ja_JP.UTF-8", qt_options=False):
+        """Started in the locale given, as Japanese users run it unless told otherwise. With
+        qt_options, the display and the platform come as Qt's standard options alone."""
         runtime = os.path.join(self.folder, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        for variable in ("QT_IM_MODULE", "XMODIFIERS", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, LANG=locale)
+        for variable in ("QT_IM_MODULE", "XMODIFIERS", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                         "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE"):
             env.pop(variable, None)
-        with open(self.log, "wb") as log:
-            self.process = subprocess.Popen([self.path], cwd="/", env=env, stdout=log,
+        command = [self.path]
+        if qt_options:
+            command += ["-platform", "xcb", "-display", env.pop("DISPLAY")]
+            env.pop("QT_QPA_PLATFORM")
+        with open(self.log, "ab") as log:
+            self.process = subprocess.Popen(command, cwd="/", env=env, stdout=log,
                                             stderr=subprocess.STDOUT)
 
     def wait_for_end(self):
@@ -313,6 +327,30 @@ def browse_add_and_close(display, program):
     check(program.read("fixture.csv") == expected, "the data file changed after the add")
 
 
+def same_look_in_both_locales(display, program):
+    """Under ja_JP.UTF-8 the window shows exactly what it shows under C.UTF-8, where it is
+    started with Qt's -platform and -display options instead of the environment."""
+    write_settings(program.file("kanadex.INI"), SETTINGS)
+    with open(program.file("fixture.csv"), "wb") as f:
+        f.write(sjis_lines(FIXTURE_LINES))
+    display.run("xdotool", "mousemove", "0", "0")
+    pictures = []
+    for locale, qt_options in (("ja_JP.UTF-8", False), ("C.UTF-8", True)):
+        program.start(locale, qt_options)
+        window = display.window(r"Kanadex\(Fixture\)")
+        display.activate(window)
+        pictures.append(display.picture(window, *CLIENT_SIZE))
+        display.keys("alt+F4")
+        program.wait_for_end()
+    if pictures[0] != pictures[1]:
+        for locale, picture in zip(("ja", "c"), pictures):
+            subprocess.run(["convert", "-size", "%dx%d" % CLIENT_SIZE, "-depth", "8",
+                            "rgb:-", os.path.abspath(f"display_test_{locale}.png")],
+                           input=picture, check=False, timeout=TIMEOUT)
+        raise Failure("the window under ja_JP.UTF-8 differs from the one under C.UTF-8 "
+                      "(display_test_ja.png, display_test_c.png)")
+
+
 def first_start_without_data(display, program):
     """The error box comes first; answered, the window opens, and closing writes the settings."""
     program.start()
@@ -351,6 +389,7 @@ def main():
         try:
             display.start()
             for name, scenario in (("browse", browse_add_and_close),
+                                   ("both locales", same_look_in_both_locales),
                                    ("first start", first_start_without_data)):
                 program = Program(display, os.path.join(scratch, name.replace(" ", "-")), built)
                 programs.append(program)

@@ -61,4 +61,15 @@ for kept in kanadex.INI tel.csv other.csv; do
   cmp -s "$scratch/$kept" "$prefix/$kept" || fail "uninstall removed or changed $kept"
 done
 cmp -s "$source/data/train.csv" "$prefix/train.csv" || fail "uninstall removed train.csv"
-echo "install, install again and uninstall: passed"
+
+# A folder with "%" in its name would give an entry that the menu cannot start: refused, with
+# nothing installed.
+rm -rf "$HOME"
+percent="$scratch/100% mine"
+if "$source/scripts/install" "$build" "$percent" > /dev/null 2> "$scratch/refused"; then
+  fail "a folder named with % was installed into"
+fi
+grep -q '"%"' "$scratch/refused" || fail "the refusal does not name the %: $(cat "$scratch/refused")"
+[ ! -e "$percent" ] || fail "the refused folder was made"
+[ ! -e "$entry" ] || fail "a refused install wrote a desktop entry"
+echo "install, install again and uninstall, refusing %: passed"

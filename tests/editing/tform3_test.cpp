@@ -2,11 +2,13 @@
 
 #include "ui/error_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,23 +242,29 @@ TEST_F(EditDialogTest, WhatWasNotChangedKeepsItsBytes) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(EditDialogTest, OkRefusesCommasAndCharactersShiftJisCannotHoldAndStaysOpen) {
-    const QString comma = QStringLiteral("半角カンマ「,」は入力できません。");
+TEST_F(EditDialogTest, OkRefusesWhatNoLineCanHoldNamingTheFieldAndStaysOpen) {
     const struct {
         const char* what;
         int field;  // 0 .. 4 the edits, 5 the memo
         QString typed;
         QString error;
     } cases[] = {
-        {"comma in the name", 0, QStringLiteral("山田,太郎"), comma},
-        {"comma in a detail", 3, QStringLiteral("a,b"), comma},
-        {"comma in the memo", 5, QStringLiteral("line\nx,y"), comma},
+        {"comma in the name", 0, QStringLiteral("山田,太郎"),
+         QStringLiteral("「表示」に半角カンマ「,」は入力できません。")},
+        {"comma in a detail", 3, QStringLiteral("a,b"),
+         QStringLiteral("「Mail」に半角カンマ「,」は入力できません。")},
+        {"comma in the memo", 5, QStringLiteral("line\nx,y"),
+         QStringLiteral("「<b>Memo</b>」に半角カンマ「,」は入力できません。")},
+        {"line break in a detail", 1, QStringLiteral("03\n"),
+         QStringLiteral("「Tel」に改行や制御文字は入力できません。")},
+        {"Ctrl-Z in the memo", 5, QStringLiteral("\x1a"),
+         QStringLiteral("「<b>Memo</b>」に改行や制御文字は入力できません。")},
         {"emoji", 2, QStringLiteral("tel 😀 ☎"),
-         QStringLiteral("「😀」はShift-JISで保存できない文字です。")},
+         QStringLiteral("「Fax」の「😀」はShift-JISで保存できない文字です。")},
         {"rare kanji in the memo", 5, QStringLiteral("𠮷野家"),
-         QStringLiteral("「𠮷」はShift-JISで保存できない文字です。")},
+         QStringLiteral("「<b>Memo</b>」の「𠮷」はShift-JISで保存できない文字です。")},
         {"Korean", 4, QStringLiteral("한"),
-         QStringLiteral("「한」はShift-JISで保存できない文字です。")},
+         QStringLiteral("「携帯」の「한」はShift-JISで保存できない文字です。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +310,18 @@ TEST_F(EditDialogTest, FieldsAndMemoTakeTextFromTheInputMethod) {
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->name, "\x8e\x52\x93\x63\x81\x60");
     EXPECT_EQ(typed->memoLines, Lines{"\x8e\x52\x93\x63\x81\x60"});
+}
+
+// A screen reader names the six fields by their labels, which come from the data file's header.
+TEST_F(EditDialogTest, ScreenReadersNameTheFieldsByTheirLabels) {
+    auto dialog = Open(Content(2));
+    QStringList names;
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{dialog->Edit0, dialog->Edit1, dialog->Edit2, dialog->Edit3,
+                                         dialog->Edit4, dialog->Memo1}) {
+        names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({"表示", "Tel", "Fax", "Mail", "携帯", "<b>Memo</b>"}));
 }
 
 }  // namespace

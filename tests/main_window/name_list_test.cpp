@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +108,34 @@ TEST(NameList, TypedLettersSelectTheNextNameThatStartsWithThem) {
             QApplication::setKeyboardInputInterval(i > 0 && c.quickly ? 60'000 : 0);
             Type(&window.list, c.typed.mid(i, 1));
         }
+        EXPECT_EQ(window.list.currentRow(), c.to);
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
+// The input method composes kana and kanji and commits them; the list takes what is committed as
+// typed letters, and nothing while the text is only being composed.
+TEST(NameList, TextCommittedByTheInputMethodSelectsLikeTypedLetters) {
+    ListWindow window({"Abe", test::Cp932("山田"), test::Cp932("やまだ"), test::Cp932("山本")});
+    EXPECT_TRUE(window.list.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(window.list.inputMethodQuery(Qt::ImEnabled).toBool());
+    const int interval = QApplication::keyboardInputInterval();
+    struct Case {
+        QString preedit;
+        QString committed;
+        bool quickly;
+        int to;
+    };
+    const Case cases[] = {
+        {"やま", "", false, 0}, {"", "や", false, 2}, {"", "山", false, 3},
+        {"", "山", false, 1},   {"", "本", true, 3},  {"", "abe", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.preedit + "|" + c.committed).toStdString());
+        QApplication::setKeyboardInputInterval(c.quickly ? 60'000 : 0);
+        QInputMethodEvent event(c.preedit, {});
+        event.setCommitString(c.committed);
+        QApplication::sendEvent(&window.list, &event);
         EXPECT_EQ(window.list.currentRow(), c.to);
     }
     QApplication::setKeyboardInputInterval(interval);

@@ -107,9 +107,10 @@ TEST_F(RecordCommandsTest, AddToAMissingFileShowsTheErrorAndCreatesNothing) {
         Ok(dialog);
     });
     form->mnuAdd->trigger();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.\n") +
+                                  QString::fromStdString(data())});
     EXPECT_FALSE(test::FolderEntries(dir.path()).count("tel.csv"));
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("typed"));
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }
 
 // A settings file may name a data file without a folder: the one beside the program, which the
@@ -124,6 +125,7 @@ TEST_F(RecordCommandsTest, EveryCommandRewritesARelativeDataFileBesideTheProgram
     });
     form->mnuAdd->trigger();
     EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,A,,,,,", "あ,B,,,,,"}));
+    form->ListBox1->setCurrentRow(0);
     form->mnuEdit->trigger();
     EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,B,,,,,", "あ,B,,,,,"}));
     form->mnuDelete->trigger();
@@ -272,31 +274,61 @@ TEST_F(RecordCommandsTest, EditAndDeleteWithoutASelectedNameOpenNoDialog) {
     EXPECT_EQ(EditMode, 1);
 }
 
-TEST_F(RecordCommandsTest, RefusalsLeaveTheFileUnchanged) {
+// A value no line can hold keeps the dialog open with what was typed and names its field. In
+// delete mode only the memo is looked at, since only the memo goes anywhere.
+TEST_F(RecordCommandsTest, RefusalsNameTheFieldAndLeaveTheFileUnchanged) {
     const std::string file = FileOf({"あ,A,1,2,3,4,m"});
     const struct {
         const char* what;
         std::function<void(TForm3&)> typing;
         QString error;
+        bool inMemo;
     } cases[] = {
         {"comma", [](TForm3& d) { d.Edit0->setText(QStringLiteral("山田,太郎")); },
-         QStringLiteral("半角カンマ「,」は入力できません。")},
-        {"emoji", [](TForm3& d) { d.Memo1->setPlainText(QStringLiteral("ok\n🎉")); },
-         QStringLiteral("「🎉」はShift-JISで保存できない文字です。")},
+         QStringLiteral("「表示」に半角カンマ「,」は入力できません。"), false},
+        {"pasted line break",
+         [](TForm3& d) { d.Edit1->setText(QStringLiteral("03-1234-5678\r\n")); },
+         QStringLiteral("「Tel」に改行や制御文字は入力できません。"), false},
+        {"Ctrl-Z", [](TForm3& d) { d.Edit2->setText(QStringLiteral("1\x1a")); },
+         QStringLiteral("「Fax」に改行や制御文字は入力できません。"), false},
+        {"NUL", [](TForm3& d) { d.Edit4->setText(QStringLiteral("a") + QChar(u'\0')); },
+         QStringLiteral("「携帯」に改行や制御文字は入力できません。"), false},
+        {"emoji", [](TForm3& d) { d.Edit3->setText(QStringLiteral("🎉")); },
+         QStringLiteral("「Mail」の「🎉」はShift-JISで保存できない文字です。"), false},
+        {"memo comma", [](TForm3& d) { d.Memo1->setPlainText(QStringLiteral("ok\na,b")); },
+         QStringLiteral("「Memo」に半角カンマ「,」は入力できません。"), true},
+        {"memo Ctrl-Z", [](TForm3& d) { d.Memo1->setPlainText(QStringLiteral("1\x1a")); },
+         QStringLiteral("「Memo」に改行や制御文字は入力できません。"), true},
+        {"memo emoji", [](TForm3& d) { d.Memo1->setPlainText(QStringLiteral("ok\n🎉")); },
+         QStringLiteral("「Memo」の「🎉」はShift-JISで保存できない文字です。"), true},
     };
     for (const auto& c : cases) {
-        for (bool edit : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (edit ? ", edit" : ", add"));
+        for (QAction* TForm1::*command : {&TForm1::mnuAdd, &TForm1::mnuEdit, &TForm1::mnuDelete}) {
+            const bool deleting = command == &TForm1::mnuDelete;
+            SCOPED_TRACE(std::string(c.what) + (command == &TForm1::mnuAdd ? ", add"
+                                                : deleting                 ? ", delete"
+                                                                           : ", edit"));
             errors.clear();
             auto form = Open(file);
             bool stayedOpen = false;
+            QString typedName;
             Answer([&](TForm3& dialog) {
                 c.typing(dialog);
+                typedName = dialog.Edit0->text();
                 Ok(dialog);
                 stayedOpen = dialog.isVisible();
-                QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+                EXPECT_EQ(dialog.Edit0->text(), typedName);
+                if (stayedOpen) {
+                    QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+                }
             });
-            (edit ? form->mnuEdit : form->mnuAdd)->trigger();
+            ((*form).*command)->trigger();
+            if (deleting && !c.inMemo) {
+                EXPECT_FALSE(stayedOpen);
+                EXPECT_TRUE(errors.isEmpty());
+                EXPECT_EQ(test::ReadBytes(data()), "");
+                continue;
+            }
             EXPECT_TRUE(stayedOpen);
             EXPECT_EQ(errors, QStringList{c.error});
             EXPECT_EQ(test::ReadBytes(data()), file);
@@ -336,31 +368,40 @@ TEST_F(RecordCommandsTest, ARecordChangedByAnotherProgramIsNotFoundAndThePageIsR
     }
 }
 
-TEST_F(RecordCommandsTest, FailedSaveKeepsTheFileAndTheNextEditStillFindsTheShownRecord) {
+// The dialog stays open with what was typed, to try again or to cancel; meanwhile and afterwards
+// the main window shows what the file holds.
+TEST_F(RecordCommandsTest, FailedSaveKeepsTheDialogOpenAndTheWindowShowsTheFile) {
     const std::string file = FileOf({"か,K", "あ,A,1,2,3,4,m", "あ,B,5,6,7,8,n"});
-    auto form = Open(file);
-    form->ListBox1->setCurrentRow(1);
-    ASSERT_EQ(chmod(data().c_str(), 0444), 0);
-    Answer([](TForm3& dialog) {
-        dialog.Edit1->setText(QStringLiteral("x"));
-        dialog.Memo1->setPlainText(QStringLiteral("typed"));
-        Ok(dialog);
-    });
-    form->mnuEdit->trigger();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルへのアクセスが拒否されました.")});
-    EXPECT_EQ(test::ReadBytes(data()), file);
-    EXPECT_EQ(Names(*form), QStringList({"A", "B"}));
-    EXPECT_EQ(Detail(*form), QStringList({"5", "6", "7", "8", "typed"}));
-
-    ASSERT_EQ(chmod(data().c_str(), 0644), 0);
-    errors.clear();
-    Answer([](TForm3& dialog) {
-        dialog.Edit4->setText(QStringLiteral("y"));
-        Ok(dialog);
-    });
-    form->mnuEdit->trigger();
-    EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(test::ReadBytes(data()), FileOf({"か,K", "あ,A,1,2,3,4,m", "あ,B,5,6,7,y,typed"}));
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        errors.clear();
+        auto form = Open(file);
+        form->ListBox1->setCurrentRow(1);
+        ASSERT_EQ(chmod(data().c_str(), 0444), 0);
+        QStringList detailWhileOpen;
+        bool stayedOpen = false;
+        Answer([&](TForm3& dialog) {
+            dialog.Edit1->setText(QStringLiteral("x"));
+            dialog.Memo1->setPlainText(QStringLiteral("typed"));
+            Ok(dialog);
+            stayedOpen = dialog.isVisible();
+            detailWhileOpen = Detail(*form);
+            EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("x"));
+            EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("typed"));
+            ASSERT_EQ(chmod(data().c_str(), 0644), 0);
+            QTest::mouseClick(retry ? dialog.Button1 : dialog.Button2, Qt::LeftButton);
+        });
+        form->mnuEdit->trigger();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルへのアクセスが拒否されました.\n") +
+                                      QString::fromStdString(data())});
+        EXPECT_EQ(detailWhileOpen, QStringList({"5", "6", "7", "8", "n"}));
+        EXPECT_EQ(test::ReadBytes(data()),
+                  retry ? FileOf({"か,K", "あ,A,1,2,3,4,m", "あ,B,x,6,7,8,typed"}) : file);
+        EXPECT_EQ(Names(*form), QStringList({"A", "B"}));
+        EXPECT_EQ(Detail(*form), retry ? QStringList({"x", "6", "7", "8", "typed"})
+                                       : QStringList({"5", "6", "7", "8", "n"}));
+    }
 }
 
 }  // namespace

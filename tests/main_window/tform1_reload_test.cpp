@@ -1,12 +1,13 @@
 #include "main_window/tform1.h"
 
 #include "data_window.h"
-#include "main_window/data_file_watcher.h"
 #include "editing/tform3.h"
+#include "main_window/data_file_watcher.h"
 #include "main_window/page_state.h"
 #include "platform/backup_copy.h"
 #include "ui/question_box.h"
 
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 namespace kanadex {
 namespace {
@@ -218,6 +221,86 @@ TEST_F(ReloadTest, AUtf8DataFileIsOfferedConversion) {
     EXPECT_EQ(test::ReadBytes(data() + ".utf8"), utf8);
     EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田")});
     SetQuestionBoxHandler({});
+}
+
+// The stat that catches what sends no notice runs only while someone can see the window.
+TEST_F(ReloadTest, LooksAtTheFileOnItsOwnOnlyWhileTheWindowIsShown) {
+    auto form = Open(kFile);
+    QTimer* poll = nullptr;
+    for (QTimer* timer : form->DataWatcher->findChildren<QTimer*>()) {
+        if (!timer->isSingleShot()) {
+            poll = timer;
+        }
+    }
+    ASSERT_NE(poll, nullptr);
+    EXPECT_TRUE(poll->isActive());
+    form->hide();
+    EXPECT_FALSE(poll->isActive());
+    form->show();
+    EXPECT_TRUE(poll->isActive());
+}
+
+// The window follows what the file's name leads to, however the name came to lead there.
+TEST_F(ReloadTest, FollowsTheFileThroughAFolderSwapAComebackASymlinkAndASilentChange) {
+    namespace fs = std::filesystem;
+    const std::string folder = dir.File("d");
+    const std::string file = folder + "/tel.csv";
+    const struct {
+        const char* what;
+        std::function<void(TForm1&)> change;
+    } cases[] = {
+        {"folder replaced",
+         [&](TForm1&) {
+             fs::rename(folder, folder + ".old");
+             fs::create_directory(folder);
+         }},
+        {"folder removed and back",
+         [&](TForm1& form) {
+             fs::remove_all(folder);
+             WaitUntilSettled(form);
+             fs::create_directory(folder);
+         }},
+        {"symlink pointed elsewhere",
+         [&](TForm1& form) {
+             test::WriteBytes(dir.File("b.csv"), test::FileOf({"く,B1"}));
+             fs::create_symlink(dir.File("b.csv"), file + ".new");
+             fs::rename(file + ".new", file);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return Names(form) == QStringList{"B1"}; }));
+         }},
+        {"changed where no notice comes from",
+         [&](TForm1& form) {
+             auto* watcher = form.DataWatcher->findChild<QFileSystemWatcher*>();
+             watcher->removePaths(watcher->files() + watcher->directories());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove_all(folder + ".old");
+        fs::create_directory(folder);
+        test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nFile0=" + file + "\r\n");
+        if (std::string_view(c.what).starts_with("symlink")) {
+            test::WriteBytes(dir.File("a.csv"), kFile);
+            fs::remove(dir.File("b.csv"));
+            fs::create_symlink(dir.File("a.csv"), file);
+        } else {
+            test::WriteBytes(file, kFile);
+        }
+        TForm1 form;
+        form.show();
+        ClickTab(form, 1);
+        form.Button3Click();
+        ASSERT_EQ(Names(form), QStringList({"K1", "K2", "K3"}));
+
+        c.change(form);
+        // Written in place, as an editor that keeps the file does.
+        QFile data(QString::fromStdString(file));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        data.write(test::FileOf({"く,K9"}).c_str());
+        data.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Names(form) == QStringList{"K9"}; }));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

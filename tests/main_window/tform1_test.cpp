@@ -90,7 +90,8 @@ protected:
 TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillOpens) {
     auto form = Open();
 
-    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ファイルが見つかりません.\n") +
+                                  QString::fromStdString(dir.path() + "/tel.csv")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->pos(), QPoint(100, 100));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(自宅用)"));
@@ -98,11 +99,12 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillO
     EXPECT_EQ(form->smnu1->text(), QStringLiteral("会社用"));
     EXPECT_EQ(form->smnu2->text(), QStringLiteral("時刻表１"));
     EXPECT_EQ(form->smnu3->text(), QStringLiteral("時刻表２"));
-    // What loading did not reach keeps its design text.
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("Mail"));
+    // A page that could not be read is empty, under the captions of a file without header lines.
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Tel"));
     EXPECT_EQ(form->TabControl1->tabText(0), QStringLiteral("あ"));
     EXPECT_EQ(form->TabControl1->tabText(10), QString());
-    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("ListBox1")});
+    EXPECT_TRUE(Names(*form).isEmpty());
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
     EXPECT_EQ(CurrentFile, dir.path() + "/tel.csv");
 
     EXPECT_TRUE(form->close());
@@ -399,6 +401,47 @@ TEST_F(MainWindowTest, ContextMenuRequestsOpenTheWindowMenuOrTheRecordMenu) {
         });
         QContextMenuEvent event(c.reason, QPoint(1, 1), c.target->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(c.target, &event);
+        QTest::qWait(1);
+        EXPECT_EQ(opened.data(), c.menu);
+    }
+}
+
+// Shift+F10 pressed on the focused control opens its menu as the Menu key's request does; with
+// another modifier too it is no menu key.
+TEST_F(MainWindowTest, ShiftF10OpensTheFocusedControlsMenu) {
+    WriteData("tel.csv", {"0,x,Tel,FAX,Mail,Mobile,Memo", "1,A"});
+    auto form = Open();
+    form->show();
+    form->activateWindow();
+    form->TabControl1->setCurrentIndex(0);
+    form->TabControl1Change();
+    struct Case {
+        QWidget* target;
+        Qt::KeyboardModifiers modifiers;
+        QMenu* menu;
+    };
+    const Case cases[] = {
+        {form->TabControl1, Qt::ShiftModifier, form->PopupMenu1},
+        {form->Button3, Qt::ShiftModifier, form->PopupMenu1},
+        {form->ListBox1, Qt::ShiftModifier, form->PopupMenu2},
+        {form->Button6, Qt::ShiftModifier, form->PopupMenu2},
+        {form->Edit2, Qt::ShiftModifier, form->PopupMenu2},
+        {form->Memo1, Qt::ShiftModifier, form->PopupMenu2},
+        {form->ListBox1, Qt::ShiftModifier | Qt::ControlModifier, nullptr},
+        {form->Edit2, Qt::NoModifier, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target->metaObject()->className() << " modifiers "
+                                        << c.modifiers.toInt());
+        c.target->setFocus();
+        QPointer<QWidget> opened;
+        QTimer::singleShot(0, [&opened] {
+            opened = QApplication::activePopupWidget();
+            if (opened) {
+                opened->close();
+            }
+        });
+        QTest::keyClick(c.target, Qt::Key_F10, c.modifiers);
         QTest::qWait(1);
         EXPECT_EQ(opened.data(), c.menu);
     }

@@ -24,7 +24,7 @@ struct Command {
     std::function<void(TForm3&)> answer;
     std::string after;
     QStringList namesAfterUndo;
-    int selectedAfterUndo;
+    int selectedAfterUndo;  // the line put back, or the one that took the place of one taken out
 };
 
 TEST_F(Undo, EachCommandIsTakenBackAndDoneAgainByteForByte) {
@@ -38,7 +38,7 @@ TEST_F(Undo, EachCommandIsTakenBackAndDoneAgainByteForByte) {
          test::FileOf({"0,x,Tel,Fax,Mail,携帯,Memo", "あ,阿川,,,,,", "あ,阿部,1,,,,",
                        "あ,伊藤,2,,,,", "い,井上,3,,,,"}),
          {"阿部", "伊藤"},
-         1},
+         0},
         {"edit",
          &TForm1::mnuEdit,
          [](TForm3& d) {

@@ -10,6 +10,8 @@
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QTest>
 #include <QUrl>
@@ -171,6 +173,8 @@ TEST_F(SettingsDialogTest, PathTheSettingsFileCannotHoldIsRefusedAndTheOldOneSta
         QStringLiteral("/home/u/😀.csv"),
         QStringLiteral("/home/u/a\nb.csv"),
         QStringLiteral("/home/u/a\rb.exe"),
+        QStringLiteral("/home/u/a\x1a") + QStringLiteral("b.csv"),
+        QStringLiteral("/home/u/a") + QChar(u'\0') + QStringLiteral("b.csv"),
     };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
@@ -178,9 +182,11 @@ TEST_F(SettingsDialogTest, PathTheSettingsFileCannotHoldIsRefusedAndTheOldOneSta
         answer = path;
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QTest::mouseClick(form->Button5, Qt::LeftButton);
-        const QString message = QStringLiteral("このパスは設定ファイルに保存できません: ") + path;
-        EXPECT_EQ(errors, QStringList({ErrorBoxText(message.toStdString()),
-                                       ErrorBoxText(message.toStdString())}));
+        // The message quotes the path up to a NUL in it.
+        const std::string message =
+            (QStringLiteral("このパスは設定ファイルに保存できません: ") + path).toStdString();
+        EXPECT_EQ(errors,
+                  QStringList({ErrorBoxText(message.c_str()), ErrorBoxText(message.c_str())}));
         EXPECT_EQ(NewDataFiles[0], "/home/u/tel.csv");
         EXPECT_EQ(form->Panel1->text(), QStringLiteral("tel.csv"));
         EXPECT_EQ(NewEditorPath, "notepad.exe");
@@ -214,18 +220,29 @@ TEST_F(SettingsDialogTest, OkCopiesFilesEditorAndNamesIntoTheSettings) {
 
 TEST_F(SettingsDialogTest, NameTheSettingsFileCannotHoldKeepsTheDialogOpenAndChangesNothing) {
     const auto oldNames = DataNames;
-    auto form = Open();
-    answer = QStringLiteral("/mnt/new.csv");
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    form->Edit1->setText(QStringLiteral("ok"));
-    form->Edit3->setText(QStringLiteral("😀"));
+    const QString names[] = {
+        QStringLiteral("😀"),
+        QStringLiteral("a\nb"),
+        QStringLiteral("a\x1a") + QStringLiteral("b"),
+        QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        errors.clear();
+        auto form = Open();
+        answer = QStringLiteral("/mnt/new.csv");
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->Edit1->setText(QStringLiteral("ok"));
+        form->Edit3->setText(name);
 
-    QTest::mouseClick(form->Button6, Qt::LeftButton);
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
 
-    EXPECT_EQ(errors, QStringList{ErrorBoxText("この名前は設定ファイルに保存できません: 😀")});
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(DataNames, oldNames);
-    EXPECT_EQ(DataFiles[0], "/home/u/tel.csv");
+        const std::string message = "この名前は設定ファイルに保存できません: " + name.toStdString();
+        EXPECT_EQ(errors, QStringList{ErrorBoxText(message.c_str())});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(DataNames, oldNames);
+        EXPECT_EQ(DataFiles[0], "/home/u/tel.csv");
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelEscAndEnterInANameFieldCopyNothing) {
@@ -325,6 +342,38 @@ TEST_F(SettingsDialogTest, AboutAreaShowsTheBuildsVersionAndTheLinksItOpens) {
 
     QTest::mouseClick(form->Label8, Qt::LeftButton);
     QTest::mouseClick(form->Label9, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(About().homePage), QUrl("mailto:" + About().mail)}));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// A screen reader names each field by its row's label and each "..." button by its row, and
+// presses the links as a click does.
+TEST_F(SettingsDialogTest, ScreenReadersNameTheFieldsAndButtonsByRowAndPressTheLinks) {
+    QList<QUrl> opened;
+    SetDesktopOpener([&opened](const QUrl& target) {
+        opened << target;
+        return true;
+    });
+    auto form = Open();
+    const auto name = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(
+        QStringList({name(form->Edit1), name(form->Edit2), name(form->Edit3), name(form->Edit4)}),
+        QStringList({"ﾃﾞｰﾀ0", "ﾃﾞｰﾀ1", "ﾃﾞｰﾀ2", "ﾃﾞｰﾀ3"}));
+    EXPECT_EQ(QStringList({name(form->Button1), name(form->Button2), name(form->Button3),
+                           name(form->Button4), name(form->Button5)}),
+              QStringList({"ﾃﾞｰﾀ0 参照", "ﾃﾞｰﾀ1 参照", "ﾃﾞｰﾀ2 参照", "ﾃﾞｰﾀ3 参照", "ｴﾃﾞｨﾀ 参照"}));
+
+    for (QLabel* link : {form->Label8, form->Label9}) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(link);
+        EXPECT_EQ(shown->role(), QAccessible::Link);
+        EXPECT_EQ(shown->text(QAccessible::Name), link->text());
+        ASSERT_NE(shown->actionInterface(), nullptr);
+        ASSERT_TRUE(shown->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        shown->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
     EXPECT_EQ(opened, QList<QUrl>({QUrl(About().homePage), QUrl("mailto:" + About().mail)}));
     EXPECT_TRUE(form->isVisible());
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/uloc.h>
-
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace kanadex {
@@ -14,11 +16,10 @@ namespace {
 
 class CollationTest : public testing::Test {
 protected:
-    // The collator follows the user's locale, opened at its first use in the process.
+    // The collator follows the user's sorting locale, read when a thread first compares.
     static void SetUpTestSuite() {
-        UErrorCode error = U_ZERO_ERROR;
-        uloc_setDefault("ja_JP", &error);
-        ASSERT_TRUE(U_SUCCESS(error));
+        ::unsetenv("LC_ALL");
+        ::setenv("LC_COLLATE", "ja_JP.UTF-8", 1);
     }
 };
 
@@ -104,6 +105,74 @@ TEST_F(CollationTest, PivotComparesAsAnsiCompareStr) {
         for (const std::string& other : texts) {
             EXPECT_EQ(pivot.Compare(other), AnsiCompareStr(other, text))
                 << testing::PrintToString(other);
+        }
+    }
+}
+
+TEST(CollationLocale, ComesFromTheSortingSettingNotTheMessageLanguage) {
+    const struct {
+        const char* lcAll;
+        const char* lcCollate;
+        const char* lang;
+        const char* locale;
+    } cases[] = {
+        {nullptr, "ja_JP.UTF-8", "C.UTF-8", "ja_JP"},
+        {nullptr, nullptr, "ja_JP.UTF-8", "ja_JP"},
+        {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", ""},
+        {"", "", "ja_JP.eucJP", "ja_JP"},
+        {nullptr, "de_DE@euro", "ja_JP.UTF-8", "de_DE"},
+        {nullptr, "POSIX", "ja_JP.UTF-8", ""},
+        {nullptr, "C.UTF-8", nullptr, ""},
+        {nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, "ja", "ja"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CollationLocale(c.lcAll, c.lcCollate, c.lang), c.locale)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCollate ? c.lcCollate : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+}
+
+// 亜 comes before 一 in the Japanese order (JIS), after it in the root order (code points). A
+// thread opens its collator from the environment as it is when the thread first compares.
+TEST(CollationLocale, ANewCollatorSortsAsTheEnvironmentSays) {
+    const struct {
+        const char* lcCollate;
+        const char* lcMessages;
+        const char* lang;
+        bool japanese;
+    } cases[] = {
+        {"ja_JP.UTF-8", nullptr, "C.UTF-8", true},
+        {nullptr, "ja_JP.UTF-8", "C.UTF-8", false},
+        {"ja_JP.NotGenerated", nullptr, nullptr, true},
+    };
+    // The environment as it was, for the tests that run after this one in the same process.
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        before.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lcCollate ? c.lcCollate : "messages only");
+        ::unsetenv("LC_ALL");
+        for (const auto& [name, value] :
+             {std::pair{"LC_COLLATE", c.lcCollate}, std::pair{"LC_MESSAGES", c.lcMessages},
+              std::pair{"LANG", c.lang}}) {
+            if (value != nullptr) {
+                ::setenv(name, value, 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+        int order = 0;
+        std::thread([&order] { order = AnsiCompareStr("\x88\x9f", "\x88\xea"); }).join();
+        EXPECT_EQ(order < 0, c.japanese);
+    }
+    for (const auto& [name, value] : before) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
         }
     }
 }

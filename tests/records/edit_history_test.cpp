@@ -60,13 +60,27 @@ TEST_F(EditHistoryTest, UndoAndRedoGiveBackTheFileByteForByte) {
         std::size_t index;
         LineList after;
         std::optional<std::string> lineLeftByUndo;
+        std::string key;  // of the line undone, and its row among the lines of that key
+        std::size_t row;
     } kCases[] = {
-        {"add at the top", Kind::kAdd, 0, {"a,N", "0,h", "a,A", "a,B", "b,C"}, std::nullopt},
-        {"add inside", Kind::kAdd, 2, {"0,h", "a,A", "a,N", "a,B", "b,C"}, std::nullopt},
-        {"add at the end", Kind::kAdd, 4, {"0,h", "a,A", "a,B", "b,C", "a,N"}, std::nullopt},
-        {"edit", Kind::kEdit, 2, {"0,h", "a,A", "a,N", "b,C"}, "a,B"},
-        {"delete the first", Kind::kDelete, 0, {"a,A", "a,B", "b,C"}, "0,h"},
-        {"delete the last", Kind::kDelete, 3, {"0,h", "a,A", "a,B"}, "b,C"},
+        {"add at the top",
+         Kind::kAdd,
+         0,
+         {"a,N", "0,h", "a,A", "a,B", "b,C"},
+         std::nullopt,
+         "a",
+         0},
+        {"add inside", Kind::kAdd, 2, {"0,h", "a,A", "a,N", "a,B", "b,C"}, std::nullopt, "a", 1},
+        {"add at the end",
+         Kind::kAdd,
+         4,
+         {"0,h", "a,A", "a,B", "b,C", "a,N"},
+         std::nullopt,
+         "a",
+         2},
+        {"edit", Kind::kEdit, 2, {"0,h", "a,A", "a,N", "b,C"}, "a,B", "a", 1},
+        {"delete the first", Kind::kDelete, 0, {"a,A", "a,B", "b,C"}, "0,h", "0", 0},
+        {"delete the last", Kind::kDelete, 3, {"0,h", "a,A", "a,B"}, "b,C", "b", 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -79,6 +93,8 @@ TEST_F(EditHistoryTest, UndoAndRedoGiveBackTheFileByteForByte) {
         ASSERT_TRUE(undone);
         EXPECT_EQ(undone->index, c.index);
         EXPECT_EQ(undone->line, c.lineLeftByUndo);
+        EXPECT_EQ(undone->key, c.key);
+        EXPECT_EQ(undone->row, c.row);
         EXPECT_EQ(test::ReadBytes(file()), Bytes(kFile));
         EXPECT_FALSE(history.CanUndo());
         ASSERT_TRUE(history.CanRedo());

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/uloc.h>
-
+#include <cstdlib>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -18,9 +17,8 @@ namespace {
 class LineOrderTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UErrorCode error = U_ZERO_ERROR;
-        uloc_setDefault("ja_JP", &error);
-        ASSERT_TRUE(U_SUCCESS(error));
+        ::unsetenv("LC_ALL");
+        ::setenv("LC_COLLATE", "ja_JP.UTF-8", 1);
     }
 };
 

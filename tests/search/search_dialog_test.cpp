@@ -3,6 +3,7 @@
 #include "records/record_line.h"
 #include "support/cp932.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,12 @@ TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
         }
         dialog.close();
     }
+}
+
+TEST_F(SearchDialogTest, TheSearchFieldIsNamedForScreenReaders) {
+    SearchDialog dialog(search, captions);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.Query)->text(QAccessible::Name),
+              QStringLiteral("検索"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ui/error_box.h"
 
+#include "records/data_file.h"
+
+#include <QDialog>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -41,6 +44,28 @@ TEST(ErrorBox, GuardShowsErrorsEndsTheHandlerAndStaysSilentOnAbort) {
 
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(shown, QStringList{QStringLiteral("ファイルが見つかりません.")});
+}
+
+TEST(ErrorBox, ADataFileErrorNamesTheFileOnASecondLine) {
+    QStringList shown;
+    SetErrorBoxHandler([&shown](const QString& text) { shown << text; });
+    Guarded([] { throw EInOutError("ファイルが見つかりません", 2, "/home/u/データ/tel.csv"); });
+    Guarded([] { throw EInOutError("I/O エラー (5)", 5, "/mnt/usb/tel.csv"); });
+    SetErrorBoxHandler({});
+    EXPECT_EQ(shown,
+              QStringList({QStringLiteral("ファイルが見つかりません.\n/home/u/データ/tel.csv"),
+                           QStringLiteral("I/O エラー (5)\n/mnt/usb/tel.csv")}));
+}
+
+// A box in the middle of the screen is far from the small window it is about.
+TEST(ErrorBox, StandsOverTheOpenDialogOrElseTheMainWindow) {
+    QWidget window;
+    window.show();
+    EXPECT_EQ(ErrorBoxOwner(), &window);
+    QDialog dialog(&window);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    EXPECT_EQ(ErrorBoxOwner(), &dialog);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "ui/announce_selected.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+namespace kanadex {
+
+void AnnounceSelected(QWidget* widget, int child) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleEvent selected(widget, QAccessible::Selection);
+    selected.setChild(child);
+    QAccessible::updateAccessibility(&selected);
+    if (widget->hasFocus()) {
+        QAccessibleEvent focused(widget, QAccessible::Focus);
+        focused.setChild(child);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+}  // namespace kanadex
