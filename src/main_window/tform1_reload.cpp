@@ -47,9 +47,10 @@ void TForm1::OfferLeftoverCopy() {
     }
     const QString copy = QString::fromLocal8Bit(copies.back().path);
     const bool restore = AskYesNo(
-        QStringLiteral("データファイル %1 は保存の途中で止まったため、壊れている可能性があります。\n"
-                       "保存する前の内容の控えが %2 にあります。\n\n"
-                       "控えの内容に戻しますか? 「いいえ」を選ぶと、ファイルも控えもそのまま残ります。")
+        QStringLiteral(
+            "データファイル %1 は保存の途中で止まったため、壊れている可能性があります。\n"
+            "保存する前の内容の控えが %2 にあります。\n\n"
+            "控えの内容に戻しますか? 「いいえ」を選ぶと、ファイルも控えもそのまま残ります。")
             .arg(ShownText(CurrentFile), copy));
     if (restore) {
         RestoreFromCopy(file, copies.back().path);
@@ -64,11 +65,11 @@ void TForm1::OfferConversion() {
     if (form == Utf8Form::kNone) {
         return;
     }
-    const bool convert = AskYesNo(
-        QString::fromStdString(Utf8FileMessage(file, form)) +
-        QStringLiteral("。\n\nShift-JIS (改行は CR LF) に変換しますか? "
-                       "元のファイルは同じフォルダに「%1.utf8」として残します。")
-            .arg(QString::fromStdString(std::filesystem::path(file).filename().string())));
+    const bool convert =
+        AskYesNo(QString::fromStdString(Utf8FileMessage(file, form)) +
+                 QStringLiteral("。\n\nShift-JIS (改行は CR LF) に変換しますか? "
+                                "元のファイルは同じフォルダに「%1.utf8」として残します。")
+                     .arg(QString::fromStdString(std::filesystem::path(file).filename().string())));
     if (!convert) {
         return;
     }
@@ -81,8 +82,9 @@ void TForm1::OfferConversion() {
                 characters += character;
             }
         }
-        ShowErrorBox(QStringLiteral("次の文字は Shift-JIS で書けないため、変換しませんでした: %1\n"
-                                    "エディタでほかの文字に直してから、もう一度データセットを選んでください。")
+        ShowErrorBox(QStringLiteral(
+                         "次の文字は Shift-JIS で書けないため、変換しませんでした: %1\n"
+                         "エディタでほかの文字に直してから、もう一度データセットを選んでください。")
                          .arg(characters));
     }
 }

@@ -55,12 +55,14 @@ void ThrowInOutError(const std::string& file, const std::system_error& cause) {
     }
     // The cause lies in the cache folder, not in the data file that the table's messages name.
     if (const auto* cache = dynamic_cast<const CacheFolderUnusable*>(&cause)) {
-        throw EInOutError("書き込み前の内容の控えを置くフォルダ " + cache->folder() +
-                              " を使えないため、保存できません: " + MessageFor(cache->folder(), error),
-                          error, file);
+        throw EInOutError(
+            "書き込み前の内容の控えを置くフォルダ " + cache->folder() +
+                " を使えないため、保存できません: " + MessageFor(cache->folder(), error),
+            error, file);
     }
     if (const auto* kept = dynamic_cast<const OldContentInCopy*>(&cause)) {
-        throw EInOutError(MessageFor(file, error) + "。データファイルが壊れている可能性があります。" +
+        throw EInOutError(MessageFor(file, error) +
+                              "。データファイルが壊れている可能性があります。" +
                               "書き込み前の内容の控えを " + kept->copy() + " に残しました",
                           error, file);
     }

@@ -96,8 +96,7 @@ Utf8Form Utf8FormOfFile(const std::string& path) {
 }
 
 std::string Utf8FileMessage(const std::string& path, Utf8Form form) {
-    return path + " は " +
-           (form == Utf8Form::kUtf8WithBom ? "UTF-8 (BOM 付き)" : "UTF-8") +
+    return path + " は " + (form == Utf8Form::kUtf8WithBom ? "UTF-8 (BOM 付き)" : "UTF-8") +
            " で保存されています。Kanadex は Shift-JIS のデータファイルだけを扱うため、"
            "変換するまでこのファイルには書き込みません";
 }

@@ -27,8 +27,8 @@ std::string Utf8FileMessage(const std::string& path, Utf8Form form);
 
 struct Utf8Conversion {
     bool converted = false;
-    std::string backup;                   // where the UTF-8 original was kept
-    std::vector<char32_t> unmappable;     // what Shift-JIS cannot hold; nothing is written then
+    std::string backup;                // where the UTF-8 original was kept
+    std::vector<char32_t> unmappable;  // what Shift-JIS cannot hold; nothing is written then
 };
 
 // Converts a UTF-8 data file to Shift-JIS in place (crash-safe): the byte-order mark goes, line

@@ -237,8 +237,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view plainValue) {
     // Reading takes one pair of matching quotes off a value, so a value that has such a pair of
     // its own is written inside another one, to read back as it was.
-    const std::string value = IsQuoted(plainValue) ? '"' + std::string(plainValue) + '"'
-                                                   : std::string(plainValue);
+    const std::string value =
+        IsQuoted(plainValue) ? '"' + std::string(plainValue) + '"' : std::string(plainValue);
     const Lookup found = Find(lines_, section, key);
     if (found.keyLine) {
         std::string& line = lines_[*found.keyLine];

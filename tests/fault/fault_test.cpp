@@ -184,9 +184,10 @@ TEST_F(FaultTest, InPlaceWriteThatCannotBeUndoneKeepsTheCopy) {
     EXPECT_TRUE(copies.begin()->starts_with("data.txt."));
     EXPECT_EQ(Holds(cache_ + "/kanadex/" + *copies.begin()), "old");
     // The message says where the old content is.
-    EXPECT_EQ(output,
-              "I/O エラー (28)。データファイルが壊れている可能性があります。書き込み前の内容の控えを " +
-                  cache_ + "/kanadex/" + *copies.begin() + " に残しました\n");
+    EXPECT_EQ(
+        output,
+        "I/O エラー (28)。データファイルが壊れている可能性があります。書き込み前の内容の控えを " +
+            cache_ + "/kanadex/" + *copies.begin() + " に残しました\n");
 }
 
 // A process killed while it writes leaves its temporary file; it holds what the file's mode lets
@@ -209,8 +210,9 @@ TEST_F(FaultTest, KilledSaveLeavesAPrivateTemporaryFileThatTheNextSaveRemoves) {
     std::string killed = *entries.begin() == "data.txt" ? *entries.rbegin() : *entries.begin();
     ASSERT_TRUE(killed.starts_with(".kanadex-")) << killed;
     std::string foreign = killed;
-    foreign.replace(9, 16, killed.substr(9, 16) == "0123456789abcdef" ? "fedcba9876543210"
-                                                                       : "0123456789abcdef");
+    foreign.replace(
+        9, 16,
+        killed.substr(9, 16) == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef");
     WriteBytes(folder_ + "/" + foreign, "another machine's save");
     EXPECT_EQ(SaveData({}).output, "ok\n");
     EXPECT_EQ(Holds(file_), "new");

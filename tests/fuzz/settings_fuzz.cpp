@@ -41,7 +41,8 @@ std::string FileBytes(const std::string& path) {
 // it too long to be read whole.
 bool IsPlain(std::string_view value) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return value.size() < 2045 && (value.empty() || (!blank(value.front()) && !blank(value.back())));
+    return value.size() < 2045 &&
+           (value.empty() || (!blank(value.front()) && !blank(value.back())));
 }
 
 std::vector<std::string> LineContents(std::string_view text) {

@@ -170,7 +170,8 @@ TEST_F(ReloadTest, ATornFileIsOfferedItsLeftoverCopyBack) {
         });
         const auto form = std::make_unique<TForm1>();
         ASSERT_EQ(questions.size(), 1);
-        EXPECT_TRUE(questions[0].contains(QString::fromStdString(data()))) << questions[0].toStdString();
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(data())))
+            << questions[0].toStdString();
         EXPECT_TRUE(questions[0].contains(QString::fromStdString(copy.path())));
         EXPECT_EQ(test::ReadBytes(data()), restore ? kFile : torn);
         const std::vector<LeftoverCopy> left = LeftoverCopies(data());
@@ -194,7 +195,9 @@ TEST_F(ReloadTest, ATornFileIsOfferedItsLeftoverCopyBack) {
 // A data file saved as UTF-8: the window says so and offers to convert it. Declined, nothing is
 // written to it, and the offer comes again with the next load; accepted, the page shows it.
 TEST_F(ReloadTest, AUtf8DataFileIsOfferedConversion) {
-    const std::string utf8 = "\xEF\xBB\xBF" "0,x,電話\n1,山田,03\n";
+    const std::string utf8 =
+        "\xEF\xBB\xBF"
+        "0,x,電話\n1,山田,03\n";
     QStringList questions;
     bool convert = false;
     SetQuestionBoxHandler([&](const QString& text) {
@@ -203,8 +206,9 @@ TEST_F(ReloadTest, AUtf8DataFileIsOfferedConversion) {
     });
     auto form = Open(utf8);
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith(QString::fromStdString(data()) +
-                                        QStringLiteral(" は UTF-8 (BOM 付き) で保存されています。")))
+    EXPECT_TRUE(
+        questions[0].startsWith(QString::fromStdString(data()) +
+                                QStringLiteral(" は UTF-8 (BOM 付き) で保存されています。")))
         << questions[0].toStdString();
     SetTForm3Answer([](TForm3& dialog) {
         dialog.Edit0->setText(QStringLiteral("B"));

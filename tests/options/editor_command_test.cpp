@@ -89,7 +89,8 @@ TEST_F(EditorCommandTest, EditorSettingWithArgumentsIsSplitAsAShellWould) {
     } cases[] = {
         {"gedit --new-window", "gedit", {"--new-window", file}},
         {"code  -w", "code", {"-w", file}},
-        {"\"/opt/my editor/ed\" --title 'a b' \"$HOME\"", "/opt/my editor/ed",
+        {"\"/opt/my editor/ed\" --title 'a b' \"$HOME\"",
+         "/opt/my editor/ed",
          {"--title", "a b", "$HOME", file}},
         {blanks, QString::fromStdString(blanks), {file}},
     };

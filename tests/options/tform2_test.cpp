@@ -147,7 +147,8 @@ TEST_F(SettingsDialogTest, ChoosersOpenInTheFolderOfTheirFile) {
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         QTest::mouseClick(form->Button2, Qt::LeftButton);
         QTest::mouseClick(form->Button5, Qt::LeftButton);
-        const QStringList expected = {QString::fromStdString(dir.File("住所")), QString(), e.folder};
+        const QStringList expected = {QString::fromStdString(dir.File("住所")), QString(),
+                                      e.folder};
         EXPECT_EQ(folders, expected);
         EXPECT_EQ(programsOnly, (QList<bool>{false, false, true}));
     }

@@ -304,14 +304,14 @@ TEST(ReplaceFileTest, LeavesAFileChangedSinceItWasReadAlone) {
         }
         const FileStamp read = StampOf(path);
         std::ofstream(path, std::ios::app) << "appended\r\n";
-        EXPECT_THROW(ReplaceFileAtomically(path, "read\r\nmine\r\n", read),
-                     FileChangedMeanwhile);
+        EXPECT_THROW(ReplaceFileAtomically(path, "read\r\nmine\r\n", read), FileChangedMeanwhile);
         EXPECT_EQ(ReadBytes(path), "read\r\nappended\r\n");
         ReplaceFileAtomically(path, "read\r\nappended\r\nmine\r\n", StampOf(path));
         EXPECT_EQ(ReadBytes(path), "read\r\nappended\r\nmine\r\n");
         fs::remove(dir.File("other name.txt"));
     }
-    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"cache", "data.txt", "linked.txt"}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{"cache", "data.txt", "linked.txt"}));
 }
 
 // In a folder that others may write, the file checked for the in-place write may be swapped for
@@ -358,7 +358,8 @@ TEST(ReplaceFileTest, ARenameRefusedByTheFileSystemFallsBackToWritingInPlace) {
     EXPECT_EQ(ReadBytes(path), "new");
     ::umount(path.c_str());
     EXPECT_EQ(ReadBytes(dir.File("source.txt")), "new");
-    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"cache", "data.txt", "source.txt"}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{"cache", "data.txt", "source.txt"}));
 }
 
 }  // namespace

@@ -340,9 +340,10 @@ public:
         if (pid_ == 0) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
             char go = 0;
-            const bool ok = fd >= 0 && ::write(fd, first.data(), first.size()) == ssize_t(first.size()) &&
-                            ::write(halfWritten_[1], "h", 1) == 1 && ::read(goOn_[0], &go, 1) == 1 &&
-                            ::write(fd, rest.data(), rest.size()) == ssize_t(rest.size());
+            const bool ok =
+                fd >= 0 && ::write(fd, first.data(), first.size()) == ssize_t(first.size()) &&
+                ::write(halfWritten_[1], "h", 1) == 1 && ::read(goOn_[0], &go, 1) == 1 &&
+                ::write(fd, rest.data(), rest.size()) == ssize_t(rest.size());
             ::_exit(ok && ::close(fd) == 0 ? 0 : 1);
         }
         char half = 0;
@@ -371,7 +372,8 @@ private:
 TEST_F(DataFileTest, AFileBeingWrittenByAnotherProgramIsNeitherLoadedNorChanged) {
     WriteBytes(path_, "0,old\r\n");
     const std::string message =
-        "ほかのプログラムがデータファイルに書き込んでいます。書き込みが終わってからやり直してください";
+        "ほかのプログラムがデータファイルに書き込んでいます。書き込みが終わってからやり直してくださ"
+        "い";
     {
         SlowWriter writer(path_, "1,first half\r\n", "1,second half\r\n");
         LineList lines{"left from before"};

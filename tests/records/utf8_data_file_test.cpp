@@ -23,7 +23,10 @@ TEST(Utf8DataFileTest, TellsUtf8FromShiftJis) {
         std::string start;
         Utf8Form form;
     } cases[] = {
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "0,x\r\n", Utf8Form::kUtf8WithBom},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF"
+         "0,x\r\n",
+         Utf8Form::kUtf8WithBom},
         {"UTF-8 あ", "\xE3\x81\x82,Aoki\n", Utf8Form::kUtf8},
         {"UTF-8 cut inside its last character", "0,x\n\xE3\x81\x82\xE3\x81", Utf8Form::kUtf8},
         {"Shift-JIS あ", "\x82\xA0,Aoki\r\n", Utf8Form::kNone},
@@ -50,8 +53,15 @@ TEST(Utf8DataFileTest, ConvertsToShiftJisAndKeepsTheOriginal) {
         std::string utf8;
         const char* backup;
     } cases[] = {
-        {"BOM and LF", "\xEF\xBB\xBF" "0,x\n\xE3\x81\x82,A,10\xE3\x80\x9C" "12\n", "tel.csv.utf8"},
-        {"CR LF", "0,x\r\n\xE3\x81\x82,A,10\xE3\x80\x9C" "12\r\n", "tel.csv.utf8.2"},
+        {"BOM and LF",
+         "\xEF\xBB\xBF"
+         "0,x\n\xE3\x81\x82,A,10\xE3\x80\x9C"
+         "12\n",
+         "tel.csv.utf8"},
+        {"CR LF",
+         "0,x\r\n\xE3\x81\x82,A,10\xE3\x80\x9C"
+         "12\r\n",
+         "tel.csv.utf8.2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +69,9 @@ TEST(Utf8DataFileTest, ConvertsToShiftJisAndKeepsTheOriginal) {
         const Utf8Conversion done = ConvertToShiftJis(path);
         EXPECT_TRUE(done.converted);
         EXPECT_TRUE(done.unmappable.empty());
-        EXPECT_EQ(ReadBytes(path), "0,x\r\n\x82\xA0,A,10\x81\x60" "12\r\n");
+        EXPECT_EQ(ReadBytes(path),
+                  "0,x\r\n\x82\xA0,A,10\x81\x60"
+                  "12\r\n");
         EXPECT_EQ(done.backup, dir.File(c.backup));
         EXPECT_EQ(ReadBytes(done.backup), c.utf8);
         EXPECT_EQ(Utf8FormOfFile(path), Utf8Form::kNone);
@@ -92,8 +104,10 @@ TEST(Utf8DataFileTest, AChangeLeavesAUtf8FileAlone) {
         });
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(std::string(e.what()), path + " は UTF-8 で保存されています。Kanadex は Shift-JIS "
-                                               "のデータファイルだけを扱うため、変換するまでこのファイルには書き込みません");
+        EXPECT_EQ(std::string(e.what()),
+                  path +
+                      " は UTF-8 で保存されています。Kanadex は Shift-JIS "
+                      "のデータファイルだけを扱うため、変換するまでこのファイルには書き込みません");
         EXPECT_EQ(e.errorCode(), EILSEQ);
     }
     EXPECT_EQ(ReadBytes(path), utf8);

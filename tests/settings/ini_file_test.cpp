@@ -203,8 +203,7 @@ const WriteCase kWrites[] = {
     {"value written as it is, its outer blanks lost when read", "[S]\r\nK=x\r\n", "S", "K",
      " a b\t", "[S]\r\nK= a b\t\r\n", "a b"},
     // Reading takes a pair of matching quotes off, so a value with its own pair gets another.
-    {"quoted text gets a pair of quotes more", "[S]\r\n", "S", "K", "'a'",
-     "[S]\r\nK=\"'a'\"\r\n"},
+    {"quoted text gets a pair of quotes more", "[S]\r\n", "S", "K", "'a'", "[S]\r\nK=\"'a'\"\r\n"},
     {"double-quoted text", "[S]\r\n", "S", "K", "\"Home\"", "[S]\r\nK=\"\"Home\"\"\r\n"},
     {"a pair of quotes alone", "[S]\r\n", "S", "K", "\"\"", "[S]\r\nK=\"\"\"\"\r\n"},
     {"quotes that do not match", "[S]\r\n", "S", "K", "'a\"", "[S]\r\nK='a\"\r\n"},

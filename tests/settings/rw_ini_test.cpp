@@ -156,8 +156,7 @@ TEST_F(RwIniTest, ProgramFolderThatCp932CannotWriteGivesBareDefaultNames) {
         EXPECT_EQ(DataFiles[3], stored + "train.csv");
         EXPECT_EQ(DataFileNativePath(DataFiles[1]), folder + "tel.csv");
         WriteIni();
-        EXPECT_NE(ReadBytes(folder + "kanadex.INI").find("File1=tel.csv\r\n"),
-                  std::string::npos);
+        EXPECT_NE(ReadBytes(folder + "kanadex.INI").find("File1=tel.csv\r\n"), std::string::npos);
     }
 }
 
@@ -190,8 +189,9 @@ TEST_F(RwIniTest, DataFilesInTheProgramFolderMoveWithIt) {
     DataFiles[3] = lookAlike;
     WriteIni();
     const std::string written = ReadBytes(nativeIni_);
-    for (const std::string& line : {std::string("File0=tel.csv\r\n"), std::string("File1=sub/\x95\x5c.csv\r\n"),
-                                    "File2=" + outside + "\r\n", "File3=" + lookAlike + "\r\n"}) {
+    for (const std::string& line :
+         {std::string("File0=tel.csv\r\n"), std::string("File1=sub/\x95\x5c.csv\r\n"),
+          "File2=" + outside + "\r\n", "File3=" + lookAlike + "\r\n"}) {
         EXPECT_NE(written.find(line), std::string::npos) << line;
     }
 
