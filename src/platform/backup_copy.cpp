@@ -236,10 +236,16 @@ void BackupCopy::Remove() {
 
 std::vector<LeftoverCopy> LeftoverCopies(const std::string& file) {
     std::vector<LeftoverCopy> copies;
-    const std::optional<std::string> now = ContentOf(file);
+    // The file is read only when it has copies: most loads find none, and a data file may be big.
+    std::optional<std::string> now;
+    bool read = false;
     ForEachCopy(
         file,
         [&](const std::string& path, const CopyName& name) {
+            if (!read) {
+                now = ContentOf(file);
+                read = true;
+            }
             bool whole = false;
             if (now) {
                 whole = (static_cast<std::int64_t>(now->size()) == name.newSize &&
