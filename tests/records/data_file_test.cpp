@@ -2,6 +2,7 @@
 
 #include "platform/line_reader.h"
 #include "support/limits.h"
+#include "support/slow_writer.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,44 +329,6 @@ TEST_F(DataFileTest, SaveCreatesAMissingFileAndWritesThroughALink) {
     EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
 }
 
-// An editor that saves in place: it cuts the file, writes the first half of its new content,
-// pauses, and writes the rest, holding the file open for writing all the while.
-class SlowWriter {
-public:
-    SlowWriter(const std::string& path, const std::string& first, const std::string& rest) {
-        EXPECT_EQ(::pipe(halfWritten_), 0);
-        EXPECT_EQ(::pipe(goOn_), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-            char go = 0;
-            const bool ok =
-                fd >= 0 && ::write(fd, first.data(), first.size()) == ssize_t(first.size()) &&
-                ::write(halfWritten_[1], "h", 1) == 1 && ::read(goOn_[0], &go, 1) == 1 &&
-                ::write(fd, rest.data(), rest.size()) == ssize_t(rest.size());
-            ::_exit(ok && ::close(fd) == 0 ? 0 : 1);
-        }
-        char half = 0;
-        EXPECT_EQ(::read(halfWritten_[0], &half, 1), 1);
-    }
-
-    // The writer writes the rest and closes the file; true when all went well.
-    bool Finish() {
-        EXPECT_EQ(::write(goOn_[1], "g", 1), 1);
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
-        for (const int fd : {halfWritten_[0], halfWritten_[1], goOn_[0], goOn_[1]}) {
-            ::close(fd);
-        }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    int halfWritten_[2] = {-1, -1};
-    int goOn_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
-
 // A load or a change while another program is half-way through writing the file would take its
 // first half for the whole; the change would then put the half back under the file's name.
 TEST_F(DataFileTest, AFileBeingWrittenByAnotherProgramIsNeitherLoadedNorChanged) {
@@ -375,7 +337,7 @@ TEST_F(DataFileTest, AFileBeingWrittenByAnotherProgramIsNeitherLoadedNorChanged)
         "ほかのプログラムがデータファイルに書き込んでいます。書き込みが終わってからやり直してくださ"
         "い";
     {
-        SlowWriter writer(path_, "1,first half\r\n", "1,second half\r\n");
+        test::SlowWriter writer(path_, "1,first half\r\n", "1,second half\r\n");
         LineList lines{"left from before"};
         const Failure load = FailureOf([&] { LoadAllLines(path_, lines); });
         const Failure change = FailureOf([&] {
