@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -145,8 +147,13 @@ private:
     void ShowRecordGone();
 
     void FollowDataFile();
+    void OfferLeftoverCopy();
+    void OfferConversion();
     void ReloadPage();
-    void SaveChange(const LineList& lines, EditStep step);
+    // Makes one change of the data file, on every line of it as it is at that moment, and keeps
+    // it for undo. change gives the step it made, or nothing when it found nothing to change;
+    // then nothing is written and the result is false.
+    bool SaveChange(const std::function<std::optional<EditStep>(LineList&)>& change);
     void UndoOrRedo(bool undo);
     void UpdateUndoItems();
 
