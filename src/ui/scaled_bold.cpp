@@ -15,12 +15,12 @@ namespace {
 // stroke to them.
 void DrawAsOutlines(QTextCharFormat& format) { format.setTextOutline(QPen(Qt::transparent, 0)); }
 
-// The text as QPainter::drawText shows it: line breaks as line separators, and under a
-// mnemonic flag each "&" taken away ("&&" stays one "&"), the character after it underlined
-// when mnemonics are shown.
+// The text as QPainter::drawText shows it: line breaks as line separators (as spaces on a
+// single line), and under a mnemonic flag each "&" taken away ("&&" stays one "&"), the
+// character after it underlined when mnemonics are shown.
 QString ShownText(const QString& text, int flags, int* underlined) {
     QString shown = text;
-    shown.replace(u'\n', QChar::LineSeparator);
+    shown.replace(u'\n', flags & Qt::TextSingleLine ? QChar(u' ') : QChar::LineSeparator);
     *underlined = -1;
     if (!(flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic))) {
         return shown;

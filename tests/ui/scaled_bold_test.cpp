@@ -21,6 +21,7 @@ const struct {
     {Qt::AlignHCenter | Qt::AlignTop, u"携帯"},
     {Qt::AlignRight | Qt::AlignBottom, u"取引先 03-1234"},
     {Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, u"&Copy"},
+    {Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, u"山田\n太郎"},
 };
 
 // Black text in the window's face on white, at the scale of a screen.
