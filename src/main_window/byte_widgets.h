@@ -38,6 +38,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Draws the text once more with the weight it has at scale 1.
+    void overdrawBold(QPainter& painter) const;
+
     std::string bytes_;
 };
 
@@ -52,6 +55,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::vector<std::string> lines_;

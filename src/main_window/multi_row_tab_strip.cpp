@@ -2,6 +2,7 @@
 
 #include "main_window/tab_strip_accessible.h"
 #include "ui/announce_selected.h"
+#include "ui/scaled_bold.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -155,7 +156,7 @@ void MultiRowTabStrip::paintTab(QPainter& painter, int index) const {
     painter.save();
     painter.setClipRect(room);
     painter.setPen(colours.color(QPalette::WindowText));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    DrawBoldText(painter, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     painter.restore();
 
     if (selected && hasFocus()) {

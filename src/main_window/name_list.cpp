@@ -4,6 +4,7 @@
 #include "main_window/name_list_accessible.h"
 #include "ui/cp932_text.h"
 #include "ui/announce_selected.h"
+#include "ui/scaled_bold.h"
 #include "ui/window_look.h"
 
 #include <QAccessible>
@@ -243,8 +244,8 @@ void NameList::paintEvent(QPaintEvent*) {
         const bool selected = row == current_;
         painter.fillRect(rect, selected ? kWhite : kNavy);
         painter.setPen(selected ? kNavy : kWhite);
-        painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text(row));
+        DrawBoldText(painter, rect.adjusted(kTextIndent, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text(row));
         if (selected && hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

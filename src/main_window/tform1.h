@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,8 +153,13 @@ private:
     void ShowRecordGone();
 
     void FollowDataFile();
+    void OfferLeftoverCopy();
+    void OfferConversion();
     void ReloadPage();
-    void SaveChange(const LineList& lines, EditStep step);
+    // Makes one change of the data file, on every line of it as it is at that moment, and keeps
+    // it for undo. change gives the step it made, or nothing when it found nothing to change;
+    // then nothing is written and the result is false.
+    bool SaveChange(const std::function<std::optional<EditStep>(LineList&)>& change);
     void UndoOrRedo(bool undo);
     void UpdateUndoItems();
 
@@ -166,9 +172,9 @@ private:
     // The first page's lines, read in one pass with the header while a data set is set up and
     // taken by FillNameList.
     std::optional<ReadPage> firstPage_;
-    // Every line of the file while a record command changes it. Each command reads the file
-    // anew; the memory is kept, since a large file's lines faulted in afresh cost more than the
-    // read.
+    // Every line of the file while a change (a record command, undo or redo) is made. Each
+    // change reads the file anew; the memory is kept, since a large file's lines faulted in afresh
+    // cost more than the read.
     LineList allLines_;
 };
 

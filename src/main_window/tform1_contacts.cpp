@@ -10,6 +10,7 @@
 #include "records/vcard_import.h"
 #include "settings/rw_ini.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -20,7 +21,7 @@ namespace kanadex {
 namespace {
 
 std::optional<std::string> ChooseVCardFile(QWidget* parent) {
-    const std::optional<QString> chosen = ChooseFile(parent, QStringLiteral("*.vcf"));
+    const std::optional<QString> chosen = ChooseFile(parent, ChooserStart{QStringLiteral("*.vcf"), QDir::homePath()});
     if (!chosen) {
         return std::nullopt;
     }

@@ -73,12 +73,9 @@ std::string ComposedLine(const TypedRecord& typed) {
                        typed.details[3], MemoFieldFromLines(typed.memoLines));
 }
 
-std::string DataFilePath() { return DataFileNativePath(CurrentFile); }
-
-// Reads the whole file again into lines and finds the first line equal to oldLine; none when
-// another program changed the file since the page was read and no line equals it any more.
-std::optional<std::size_t> FindOldLine(LineList& lines, const std::string& oldLine) {
-    LoadAllLines(DataFilePath(), lines);
+// The index of the first line equal to oldLine; none when another program has changed the file
+// since the page was read and no line equals it any more.
+std::optional<std::size_t> FindOldLine(const LineList& lines, const std::string& oldLine) {
     const auto found = std::find(lines.begin(), lines.end(), oldLine);
     if (found == lines.end()) {
         return std::nullopt;
@@ -104,11 +101,11 @@ void TForm1::mnuAddClick() {
     const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
         newLine = ComposedLine(typed);
         // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
-        LineList& lines = allLines_;
-        LoadAllLines(DataFilePath(), lines);
-        const std::size_t at = InsertPosition(lines, newLine);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
-        SaveChange(lines, AddedStep(lines, at));
+        SaveChange([&newLine](LineList& lines) -> std::optional<EditStep> {
+            const std::size_t at = InsertPosition(lines, newLine);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+            return AddedStep(lines, at);
+        });
     });
     if (!saved) {
         return;
@@ -133,15 +130,15 @@ void TForm1::mnuEditClick() {
     bool found = true;
     const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
         const std::string newLine = ComposedLine(typed);
-        LineList& lines = allLines_;
-        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
-        found = at.has_value();
-        if (!found) {
-            return;
-        }
-        EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
-        lines.replace(*at, newLine);
-        SaveChange(lines, std::move(step));
+        found = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
+            const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+            if (!at) {
+                return std::nullopt;
+            }
+            EditStep step = ReplacedStep(*at, std::string(lines[*at]), newLine);
+            lines.replace(*at, newLine);
+            return step;
+        });
     });
     if (!saved) {
         return;
@@ -161,15 +158,15 @@ void TForm1::mnuDeleteClick() {
     EditMode = kDelete;
     bool found = true;
     const bool saved = RunDialog(*this, [&](const TypedRecord&) {
-        LineList& lines = allLines_;
-        const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
-        found = at.has_value();
-        if (!found) {
-            return;
-        }
-        EditStep step = RemovedStep(lines, *at);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-        SaveChange(lines, std::move(step));
+        found = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
+            const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
+            if (!at) {
+                return std::nullopt;
+            }
+            EditStep step = RemovedStep(lines, *at);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+            return step;
+        });
     });
     if (!saved) {
         return;

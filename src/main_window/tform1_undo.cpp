@@ -11,11 +11,20 @@
 
 namespace kanadex {
 
-void TForm1::SaveChange(const LineList& lines, EditStep step) {
-    SaveAllLines(DataFileNativePath(CurrentFile), lines);
+bool TForm1::SaveChange(const std::function<std::optional<EditStep>(LineList&)>& change) {
+    std::optional<EditStep> step;
+    const bool written =
+        ChangeAllLines(DataFileNativePath(CurrentFile), allLines_, [&](LineList& read) {
+            step = change(read);
+            return step.has_value();
+        });
+    if (!written) {
+        return false;
+    }
     DataWatcher->Accept();
-    History.Record(std::move(step));
+    History.Record(std::move(*step));
     UpdateUndoItems();
+    return true;
 }
 
 void TForm1::mnuUndoClick() { UndoOrRedo(true); }

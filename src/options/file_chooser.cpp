@@ -1,7 +1,12 @@
 #include "options/file_chooser.h"
 
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 
 namespace kanadex {
@@ -15,16 +20,49 @@ FileChooserHandler& Handler() {
 
 bool IsPattern(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
 
+// The folders and the files that can be run. The file system model's own permission filters
+// hide what has a permission rather than show it, so they cannot do this.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) {
+            return true;
+        }
+        const QFileInfo file = files->fileInfo(files->index(row, 0, parent));
+        return file.isDir() || file.isExecutable();
+    }
+};
+
 }  // namespace
 
-FileChooser::FileChooser(QWidget* parent, const QString& pattern) : QFileDialog(parent) {
+FileChooser::FileChooser(QWidget* parent, const ChooserStart& start) : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog);
     // The one type entry shows its description alone; the pattern behind it is the name field's.
     setOption(QFileDialog::HideNameFilterDetails);
     setWindowTitle(QStringLiteral("ﾌｧｲﾙ選択"));
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::AnyFile);
-    Narrow(pattern);
+    if (!start.folder.isEmpty()) {
+        setDirectory(start.folder);
+    }
+    if (start.programsOnly) {
+        setProxyModel(new ProgramsOnly(this));
+    }
+    setViewMode(QFileDialog::Detail);
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* columns = details->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < columns->count(); ++column) {
+            columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
+    resize(std::max(width(), 720), std::max(height(), 420));
+    Narrow(start.pattern);
 }
 
 void FileChooser::accept() {
@@ -48,11 +86,11 @@ void FileChooser::Narrow(const QString& pattern) {
     selectFile(pattern);
 }
 
-std::optional<QString> ChooseFile(QWidget* parent, const QString& pattern) {
+std::optional<QString> ChooseFile(QWidget* parent, const ChooserStart& start) {
     if (Handler()) {
-        return Handler()(pattern);
+        return Handler()(start);
     }
-    FileChooser chooser(parent, pattern);
+    FileChooser chooser(parent, start);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -4,11 +4,13 @@
 #include "options/mail_hp.h"
 #include "platform/code_page.h"
 #include "platform/path_parts.h"
+#include "platform/program_path.h"
 #include "records/field_rules.h"
 #include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -45,6 +47,25 @@ std::string StorableName(const QString& name) {
 }
 
 QString FileNameShown(const std::string& path) { return ShownText(FileNamePart(path)); }
+
+// The folder of a file, when it is there.
+QString FolderOf(const std::string& nativePath) {
+    const QFileInfo file(QString::fromStdString(nativePath));
+    return QFileInfo(file.absolutePath()).isDir() ? file.absolutePath() : QString();
+}
+
+// The chooser opens in the folder of the file chosen so far.
+ChooserStart DataFileStart(const std::string& dataFile) {
+    return {QStringLiteral("*.csv"), FolderOf(DataFileNativePath(dataFile))};
+}
+
+// Programs have no extension of their own here, so every program is listed; the chooser opens
+// in the editor's folder, or, for an editor found on the search path, where programs live.
+ChooserStart EditorStart(const std::string& editorPath) {
+    const std::string native = NativePath(editorPath);
+    QString folder = native.find('/') != std::string::npos ? FolderOf(native) : QString();
+    return {QStringLiteral("*"), folder.isEmpty() ? QStringLiteral("/usr/bin") : folder, true};
+}
 
 }  // namespace
 
@@ -94,7 +115,7 @@ void TForm2::Button3Click() { ChooseDataFile(2); }
 void TForm2::Button4Click() { ChooseDataFile(3); }
 
 void TForm2::ChooseDataFile(int number) {
-    const std::optional<QString> chosen = ChooseFile(this, QStringLiteral("*.csv"));
+    const std::optional<QString> chosen = ChooseFile(this, DataFileStart(NewDataFiles[number]));
     if (!chosen) {
         return;
     }
@@ -103,7 +124,7 @@ void TForm2::ChooseDataFile(int number) {
 }
 
 void TForm2::Button5Click() {
-    const std::optional<QString> chosen = ChooseFile(this, QStringLiteral("*.exe"));
+    const std::optional<QString> chosen = ChooseFile(this, EditorStart(NewEditorPath));
     if (!chosen) {
         return;
     }

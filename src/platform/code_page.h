@@ -45,7 +45,8 @@ Cp932Encoding Utf8ToCp932(std::string_view utf8);
 // characters (〜 U+301C, ‖, −, ¢, £, ¬, —) where Windows gives the code page's own; these are
 // stored as the codes Windows stores for them. Nothing else is substituted.
 Cp932Encoding TypedTextToCp932(std::u16string_view text);
-// The same for text that came in as UTF-8, as from another program's file.
+// The same for text that came in as UTF-8: another program's file, or one a person saved
+// from a Linux editor.
 Cp932Encoding TypedTextToCp932(std::string_view utf8);
 
 }  // namespace kanadex

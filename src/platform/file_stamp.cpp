@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace kanadex {
 namespace {
 
@@ -9,13 +11,7 @@ std::int64_t Nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-}  // namespace
-
-FileStamp StampOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {};
-    }
+FileStamp StampOfStatus(const struct stat& status) {
     return {true,
             static_cast<std::uint64_t>(status.st_dev),
             static_cast<std::uint64_t>(status.st_ino),
@@ -23,5 +19,23 @@ FileStamp StampOf(const std::string& path) {
             Nanoseconds(status.st_mtim),
             Nanoseconds(status.st_ctim)};
 }
+
+}  // namespace
+
+FileStamp StampOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? StampOfStatus(status) : FileStamp{};
+}
+
+FileStamp StampOf(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? StampOfStatus(status) : FileStamp{};
+}
+
+FileChangedMeanwhile::FileChangedMeanwhile(const std::string& path)
+    : std::system_error(ESTALE, std::generic_category(), "changed since it was read: " + path) {}
+
+FileBeingWritten::FileBeingWritten(const std::string& path)
+    : std::system_error(EBUSY, std::generic_category(), "being written: " + path) {}
 
 }  // namespace kanadex

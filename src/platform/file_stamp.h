@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace kanadex {
 
@@ -21,5 +22,21 @@ struct FileStamp {
 // The stamp of the file at path (file system encoding); a name that leads to no file, or that
 // cannot be looked at, has the stamp of a missing file.
 FileStamp StampOf(const std::string& path);
+// The stamp of an open file; that of a missing file when it cannot be looked at.
+FileStamp StampOf(int fd);
+
+// The file was changed by another program after it was read, so writing what was made of that
+// read would drop the other program's change. Its code is ESTALE.
+class FileChangedMeanwhile : public std::system_error {
+public:
+    explicit FileChangedMeanwhile(const std::string& path);
+};
+
+// Another program holds the file open for writing, or wrote it while it was read: what was read
+// may be half of its new content. Its code is EBUSY.
+class FileBeingWritten : public std::system_error {
+public:
+    explicit FileBeingWritten(const std::string& path);
+};
 
 }  // namespace kanadex

@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +15,37 @@ namespace {
 
 constexpr char kCtrlZ = '\x1A';
 
+// An editor that saves by writing the file in place holds it open for writing while it does;
+// what is read meanwhile may be half of the new content, and a save made of it would drop the
+// rest. The kernel grants a read lease only while nobody has the file open for writing. The
+// lease is given back at once: it is a question, not a lock. Were the file opened for writing in
+// that moment, the kernel would signal the lease's end with SIGIO, which ends a process, so the
+// signal asked for is SIGURG, which is ignored unless handled. Where leases are refused (a file
+// of another owner, a network file system) the stamp taken at the open tells a write later.
+void RefuseWhileOpenForWriting(int fd, const std::string& path) {
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) {
+        return;
+    }
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        if (errno == EAGAIN) {
+            ::close(fd);
+            throw FileBeingWritten(path);
+        }
+        return;
+    }
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+}
+
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
     : blockSize_(blockSize), block_(std::make_unique_for_overwrite<char[]>(blockSize)) {
     fd_ = OpenRegularFile(path, O_RDONLY);
+    RefuseWhileOpenForWriting(fd_, path);
+    stamp_ = StampOf(fd_);
 }
+
+bool LineReader::ChangedSinceOpened() const { return StampOf(fd_) != stamp_; }
 
 LineReader::~LineReader() { ::close(fd_); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_stamp.h"
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -12,8 +14,10 @@ namespace kanadex {
 // view into its block; only a line that runs over the end of a block is copied, to join its
 // parts. A line ends at CR LF or at a CR alone, while a LF alone is an ordinary byte; reading
 // stops at the first Ctrl-Z. A line end at the very end starts no further line. The file is open
-// while the reader lives; only a regular file is read (see OpenRegularFile). OS errors come as
-// std::system_error carrying errno.
+// while the reader lives; only a regular file is read (see OpenRegularFile). A file that another
+// program holds open for writing is refused with FileBeingWritten where the file system tells
+// (a read lease); where it does not, ChangedSinceOpened() tells a write during the read. OS
+// errors come as std::system_error carrying errno.
 class LineReader {
 public:
     // Small enough to stay in the processor's cache between the read and the scan, and to cost a
@@ -25,6 +29,11 @@ public:
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
+
+    // The file as it was when it was opened.
+    const FileStamp& stamp() const { return stamp_; }
+    // Whether the file has been written since it was opened; call after the last line.
+    bool ChangedSinceOpened() const;
 
     // Calls onLine(std::string_view) with each line, without its end, in file order; the view is
     // valid during the call. Inline, since it runs once for every line of the file.
@@ -69,6 +78,7 @@ private:
     bool lfMayFollow_ = false;  // the last block ended with a CR, so a LF may open the next one
     std::string joined_;        // the parts of a line that runs over the end of a block
     int fd_;
+    FileStamp stamp_;
 };
 
 }  // namespace kanadex

@@ -1,5 +1,7 @@
 #include "platform/replace_file.h"
 
+#include "platform/checksum.h"
+#include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/write_in_place.h"
 
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -20,32 +23,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Temporary files are named ".kanadex-", the process id in ten digits, "-" and six random
-// letters: short and of one length, so that a file name near the file system's limit still
-// leaves room for it, and plainly the program's own, so that a later save can remove those of
-// a process that was killed half-way.
+// Temporary files are named ".kanadex-", sixteen digits that tell this machine, the process id
+// in ten digits, "-" and six random letters: of one length, and plainly the program's own, so
+// that a later save can remove those of a process that was killed half-way. A folder on a share
+// is used from other machines, and a container numbers its processes anew, so a process id
+// means something only with the machine's digits before it.
 constexpr std::string_view kTempPrefix = ".kanadex-";
+constexpr std::size_t kMachineDigits = 16;
 constexpr std::size_t kPidDigits = 10;
 constexpr std::size_t kRandomLetters = 6;
-constexpr std::size_t kTempNameSize = kTempPrefix.size() + kPidDigits + 1 + kRandomLetters;
+constexpr std::size_t kTempNameSize =
+    kTempPrefix.size() + kMachineDigits + kPidDigits + 1 + kRandomLetters;
+
+std::string FirstLineOf(const char* path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// The host name, the boot and the process numbering: processes that share all three see each
+// other's process ids.
+const std::string& MachineDigits() {
+    static const std::string digits = [] {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        std::error_code ignored;
+        const std::string numbering = fs::read_symlink("/proc/self/ns/pid", ignored).string();
+        return Hex16(Checksum(std::string(host) + '\n' +
+                              FirstLineOf("/proc/sys/kernel/random/boot_id") + '\n' + numbering));
+    }();
+    return digits;
+}
 
 std::string TempName(pid_t pid) {
     thread_local std::mt19937 random{std::random_device{}()};
     std::string digits = std::to_string(pid);
-    std::string name =
-        std::string(kTempPrefix) + std::string(kPidDigits - digits.size(), '0') + digits + "-";
+    std::string name = std::string(kTempPrefix) + MachineDigits() +
+                       std::string(kPidDigits - digits.size(), '0') + digits + "-";
     for (std::size_t i = 0; i < kRandomLetters; ++i) {
         name += static_cast<char>('a' + random() % 26);
     }
     return name;
 }
 
+// The process that wrote a temporary file of this machine; nothing for any other name.
 std::optional<pid_t> PidOfTempName(std::string_view name) {
     if (name.size() != kTempNameSize || !name.starts_with(kTempPrefix) ||
-        name[kTempPrefix.size() + kPidDigits] != '-') {
+        name.substr(kTempPrefix.size(), kMachineDigits) != MachineDigits() ||
+        name[kTempPrefix.size() + kMachineDigits + kPidDigits] != '-') {
         return std::nullopt;
     }
-    const char* digits = name.data() + kTempPrefix.size();
+    const char* digits = name.data() + kTempPrefix.size() + kMachineDigits;
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(digits, digits + kPidDigits, pid);
     if (error != std::errc() || end != digits + kPidDigits || pid <= 0) {
@@ -90,6 +119,7 @@ struct ExistingFile {
     uid_t owner;
     gid_t group;
     nlink_t links;
+    FileStamp stamp;  // as it was checked
 };
 
 // Opening the file for writing, without creating or cutting it, names the exact cause of a
@@ -113,7 +143,8 @@ std::optional<ExistingFile> InspectExisting(const fs::path& path) {
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         ThrowErrno(EACCES, "read-only: " + path.string());
     }
-    return ExistingFile{status.st_mode & 07777, status.st_uid, status.st_gid, status.st_nlink};
+    return ExistingFile{status.st_mode & 07777, status.st_uid, status.st_gid, status.st_nlink,
+                        StampOf(file.get())};
 }
 
 // Only a flushed folder keeps a rename after a crash. This comes after the rename, when the file
@@ -197,11 +228,24 @@ public:
         }
     }
 
-    void RenameOver(const fs::path& target) {
+    // False, with the target unchanged, when the file system refuses to rename over it: a file
+    // mounted onto its place, a network file system that renames no open file.
+    bool RenameOver(const fs::path& target, const std::optional<FileStamp>& unchangedSince) {
+        // A change that another program makes in the instant between this look and the rename
+        // is lost all the same; a read and a write of the whole file are too long to leave open.
+        if (unchangedSince && StampOf(target.string()) != *unchangedSince) {
+            throw FileChangedMeanwhile(target.string());
+        }
         if (::rename(path_.c_str(), target.c_str()) != 0) {
-            ThrowErrno(errno, "cannot replace " + target.string());
+            const int error = errno;
+            if (error == EBUSY || error == EXDEV || error == EPERM || error == EACCES ||
+                error == ENOSYS || error == EOPNOTSUPP) {
+                return false;
+            }
+            ThrowErrno(error, "cannot replace " + target.string());
         }
         committed_ = true;
+        return true;
     }
 
 private:
@@ -211,9 +255,11 @@ private:
 };
 
 // False, with nothing changed, when a new file could not stand in for the old one: no file may
-// be made in its folder, or the new one cannot have the old one's owner and group.
+// be made in its folder, the new one cannot have the old one's owner, group, access control
+// list or extended attributes, or it cannot be renamed over the old one.
 bool ReplaceThroughTempFile(const fs::path& target, const std::optional<ExistingFile>& existing,
-                            const FileContent& content) {
+                            const FileContent& content,
+                            const std::optional<FileStamp>& unchangedSince) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     RemoveTempFilesOfEndedProcesses(folder);
     std::optional<TempFile> temp;
@@ -232,17 +278,27 @@ bool ReplaceThroughTempFile(const fs::path& target, const std::optional<Existing
             return false;
         }
         temp->SetMode(existing->mode);
+        if (!CarryOverAttributes(target.string(), temp->fd())) {
+            return false;
+        }
     }
     content.WriteTo(temp->fd());
     temp->FlushAndClose();
-    temp->RenameOver(target);
+    if (!temp->RenameOver(target, unchangedSince)) {
+        // A new file, where none was before, has nothing to be written in place of.
+        if (!existing) {
+            ThrowErrno(EBUSY, "cannot create " + target.string());
+        }
+        return false;
+    }
     TryToFlushFolder(folder);
     return true;
 }
 
 }  // namespace
 
-void ReplaceFileAtomically(const std::string& path, const FileContent& content) {
+void ReplaceFileAtomically(const std::string& path, const FileContent& content,
+                           const std::optional<FileStamp>& unchangedSince) {
     if (path.empty()) {
         ThrowErrno(ENOENT, "no file name");
     }
@@ -251,17 +307,23 @@ void ReplaceFileAtomically(const std::string& path, const FileContent& content) 
     // file in an existing folder is created.
     const std::optional<ExistingFile> existing = InspectExisting(target);
     // A new file renamed over one of its names would part it from its other hard links.
+    // The file written in place must be the one checked: in a folder that others may write, it
+    // may have been swapped for another since.
+    const auto inPlace = [&] {
+        WriteInPlace(target, content.Whole(), unchangedSince.value_or(existing->stamp));
+    };
     if (existing && existing->links > 1) {
-        WriteInPlace(target, content);
+        inPlace();
         return;
     }
-    if (!ReplaceThroughTempFile(target, existing, content)) {
-        WriteInPlace(target, content);
+    if (!ReplaceThroughTempFile(target, existing, content, unchangedSince)) {
+        inPlace();
     }
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view content) {
-    ReplaceFileAtomically(path, ByteContent(content));
+void ReplaceFileAtomically(const std::string& path, std::string_view content,
+                           const std::optional<FileStamp>& unchangedSince) {
+    ReplaceFileAtomically(path, ByteContent(content), unchangedSince);
 }
 
 }  // namespace kanadex

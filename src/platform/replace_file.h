@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/file_content.h"
+#include "platform/file_stamp.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,14 +12,22 @@ namespace kanadex {
 // Replaces the whole content of the file at path (file system encoding) so that after a failure
 // or a crash it holds either its old content or the new one, never a mix: a temporary file in
 // the same folder is written, flushed and renamed over it, and temporary files that ended
-// processes left there are removed. A missing file is created; a link is written through; the
-// permission bits, the owner and the group are kept. Where a new file cannot keep them, or the
-// file has other hard links, or its folder takes no new file, the file is written in place
-// behind a copy of its old content (WriteInPlace). A file whose mode has no write bit counts as
+// processes of this machine left there are removed. A missing file is created; a link is written
+// through; the permission bits, the owner and the group are kept. Where a new file cannot keep
+// them, or the file has other hard links, or its folder takes no new file, or the file system
+// refuses the rename, the file is written in place behind a copy of its old content
+// (WriteInPlace). A file whose mode has no write bit counts as
 // read-only, for root too; anything but a regular file is refused (NotARegularFile). Once the
 // new content has taken the file's name, the save has succeeded, whatever follows. Throws
 // std::system_error carrying the errno of the cause.
-void ReplaceFileAtomically(const std::string& path, const FileContent& content);
-void ReplaceFileAtomically(const std::string& path, std::string_view content);
+//
+// With unchangedSince, the stamp of the file as it was read, the new content takes the file's
+// place only while the file still has that stamp: otherwise another program has written it since
+// and FileChangedMeanwhile is thrown with the file unchanged. The access control list and the
+// extended attributes go over to the new file; where they cannot, the file is written in place.
+void ReplaceFileAtomically(const std::string& path, const FileContent& content,
+                           const std::optional<FileStamp>& unchangedSince = std::nullopt);
+void ReplaceFileAtomically(const std::string& path, std::string_view content,
+                           const std::optional<FileStamp>& unchangedSince = std::nullopt);
 
 }  // namespace kanadex

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_content.h"
+#include "platform/file_stamp.h"
 
 #include <string>
 #include <string_view>
@@ -9,12 +9,12 @@ namespace kanadex {
 
 // Writes content over an existing regular file itself, for a file that a new file could not
 // stand in for. A write cut short would leave a mix of old and new, so the old content is first
-// copied to the user's cache folder, CacheFolder(); a failed write puts the old content back
-// and the copy is removed once the file holds either whole. Throws std::system_error carrying
-// the errno of the cause; when even putting the old content back fails, the copy stays.
-void WriteInPlace(const std::string& path, const FileContent& content);
-
-// $XDG_CACHE_HOME/kanadex, else ~/.cache/kanadex.
-std::string CacheFolder();
+// copied to the user's cache folder (BackupCopy); a failed write puts the old content back and
+// the copy is removed once the file holds either whole. Throws std::system_error carrying the
+// errno of the cause; when even putting the old content back fails, the copy stays.
+// The file is written only while it is still the file that was checked, with the stamp
+// expected: a link put in its place is not followed, another file or a change since is left
+// alone (FileChangedMeanwhile).
+void WriteInPlace(const std::string& path, std::string_view content, const FileStamp& expected);
 
 }  // namespace kanadex

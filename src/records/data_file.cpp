@@ -1,8 +1,11 @@
 #include "records/data_file.h"
 
+#include "platform/backup_copy.h"
 #include "platform/file_io.h"
+#include "platform/file_stamp.h"
 #include "platform/line_reader.h"
 #include "platform/replace_file.h"
+#include "records/utf8_data_file.h"
 
 #include <fcntl.h>
 
@@ -47,14 +50,39 @@ std::string MessageFor(const std::string& file, int error) {
     return "I/O エラー (" + std::to_string(error) + ")";
 }
 
-[[noreturn]] void ThrowInOutError(const std::string& file, const std::system_error& cause) {
+}  // namespace
+
+void ThrowInOutError(const std::string& file, const std::system_error& cause) {
     const int error = cause.code().value();
     // A FIFO or a device has no message of the table that would say what is wrong.
     if (dynamic_cast<const NotARegularFile*>(&cause) != nullptr) {
         throw EInOutError(file + " は通常のファイルではありません", error, file);
     }
+    // The cause lies in the cache folder, not in the data file that the table's messages name.
+    if (const auto* cache = dynamic_cast<const CacheFolderUnusable*>(&cause)) {
+        throw EInOutError(
+            "書き込み前の内容の控えを置くフォルダ " + cache->folder() +
+                " を使えないため、保存できません: " + MessageFor(cache->folder(), error),
+            error, file);
+    }
+    if (const auto* kept = dynamic_cast<const OldContentInCopy*>(&cause)) {
+        throw EInOutError(MessageFor(file, error) +
+                              "。データファイルが壊れている可能性があります。" +
+                              "書き込み前の内容の控えを " + kept->copy() + " に残しました",
+                          error, file);
+    }
+    // Nothing is wrong with the file: another program is in the middle of writing it.
+    if (dynamic_cast<const FileBeingWritten*>(&cause) != nullptr ||
+        dynamic_cast<const FileChangedMeanwhile*>(&cause) != nullptr) {
+        throw EInOutError(
+            "ほかのプログラムがデータファイルに書き込んでいます。"
+            "書き込みが終わってからやり直してください",
+            error, file);
+    }
     throw EInOutError(MessageFor(file, error), error, file);
 }
+
+namespace {
 
 // Whether field 1, the text before the first comma or the whole line, is key, which holds no
 // comma. This runs for every line of the file, so the byte after the key is looked at first, which
@@ -71,12 +99,17 @@ bool FieldOneIs(std::string_view line, std::string_view key) {
     return true;
 }
 
-// A read that fails on the way keeps the lines read so far. onLine takes each line.
+// A read that fails on the way keeps the lines read so far. A file written while it was read
+// may have been read half old and half new, which fails too. onLine takes each line.
 template <typename OnLine>
-void ReadLines(const std::string& file, OnLine onLine) {
+FileStamp ReadLines(const std::string& file, OnLine onLine) {
     try {
         LineReader reader(file);
         reader.ForEachLine(onLine);
+        if (reader.ChangedSinceOpened()) {
+            throw FileBeingWritten(file);
+        }
+        return reader.stamp();
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }
@@ -115,6 +148,20 @@ public:
         WriteAll(fd, {block.get(), used});
     }
 
+    std::string Whole() const override {
+        std::size_t size = 0;
+        for (const std::string_view line : lines_) {
+            size += line.size() + 2;
+        }
+        std::string content;
+        content.reserve(size);
+        for (const std::string_view line : lines_) {
+            content += line;
+            content += "\r\n";
+        }
+        return content;
+    }
+
 private:
     const LineList& lines_;
 };
@@ -127,6 +174,7 @@ private:
     const int error = cause.code().value();
     throw WithFileName(file, EInOutError(MessageFor(file, error), error));
 }
+
 
 }  // namespace
 
@@ -159,9 +207,9 @@ void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
     });
 }
 
-void LoadAllLines(const std::string& file, LineList& list) {
+FileStamp LoadAllLines(const std::string& file, LineList& list) {
     list.clear();
-    ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
+    return ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
 }
 
 void SaveAllLines(const std::string& file, const LineList& list) {
@@ -190,6 +238,31 @@ void SaveFileBytes(const std::string& file, std::string_view bytes) {
         ReplaceFileAtomically(file, bytes);
     } catch (const std::system_error& cause) {
         ThrowNamedInOutError(file, cause);
+    }
+}
+
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change) {
+    // Another program that keeps writing the file gets a few chances to finish first.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const FileStamp read = LoadAllLines(file, lines);
+        // Lines written in Shift-JIS into a UTF-8 file would mix two encodings in one file.
+        if (const Utf8Form form = Utf8FormOfFile(file); form != Utf8Form::kNone) {
+            throw EInOutError(Utf8FileMessage(file, form), EILSEQ);
+        }
+        if (!change(lines)) {
+            return false;
+        }
+        try {
+            ReplaceFileAtomically(file, LinesContent(lines), read);
+            return true;
+        } catch (const FileChangedMeanwhile& cause) {
+            if (attempt == kAttempts) {
+                ThrowInOutError(file, cause);
+            }
+        } catch (const std::system_error& cause) {
+            ThrowInOutError(file, cause);
+        }
     }
 }
 

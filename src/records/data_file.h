@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/file_stamp.h"
 #include "records/line_list.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kanadex {
 
@@ -22,16 +25,22 @@ private:
     std::string file_;
 };
 
+// The EInOutError for a file operation on file that failed with cause: the message of the
+// table, or one of the program's own for causes that the table would misname.
+[[noreturn]] void ThrowInOutError(const std::string& file, const std::system_error& cause);
+
 // File names are in the file system's own encoding. Lines end at CR LF or a lone CR, reading
 // stops at the first Ctrl-Z; every written line ends in CR LF. Only a regular file is loaded or
-// saved: a FIFO or a device is refused with a message that names it.
+// saved: a FIFO or a device is refused with a message that names it. A file that another program
+// holds open for writing, or writes while it is read, fails to load: it may be half written.
 
 // Keeps the lines whose field 1 is exactly key, in file order.
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);
 // The lines of two keys in one pass over the file, as the first page and its header need them.
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
                   std::string_view otherKey, LineList& otherList);
-void LoadAllLines(const std::string& file, LineList& list);
+// Returns the file's stamp as it was read.
+FileStamp LoadAllLines(const std::string& file, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
 
@@ -44,5 +53,15 @@ EInOutError WithFileName(const std::string& file, const EInOutError& error);
 std::string LoadFileBytes(const std::string& file);
 // Crash-safe as SaveAllLines.
 void SaveFileBytes(const std::string& file, std::string_view bytes);
+
+// Changes the lines read from the file; false when there is nothing to write.
+using LineChange = std::function<bool(LineList&)>;
+
+// Every change of a data file goes this way: every line is read, change edits them, and they are
+// written back, unless change declines. When another program changed the file between the read
+// and the write, nothing is written and it all happens again on the file as it now is, so that
+// the other program's change is kept; change may then decline (the line it would change is gone).
+// Returns whether the file was written; lines holds what was written, or what change declined.
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change);
 
 }  // namespace kanadex

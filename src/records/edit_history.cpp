@@ -117,7 +117,6 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     }
     const EditStep& step = from.back();
     LineList lines;
-    LoadAllLines(file, lines);
     // The parts of a step of several lines are taken back last first, done again first first.
     std::vector<const EditStep*> parts;
     for (const EditStep& part : step.parts) {
@@ -128,14 +127,19 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     } else if (fromSide == &EditStep::after) {
         std::reverse(parts.begin(), parts.end());
     }
-    for (const EditStep* part : parts) {
-        if (!Shows(lines, *part, fromSide)) {
-            history.Clear();
-            return std::nullopt;
+    const bool written = ChangeAllLines(file, lines, [&](LineList& read) {
+        for (const EditStep* part : parts) {
+            if (!Shows(read, *part, fromSide)) {
+                return false;
+            }
+            Put(read, *part, fromSide, toSide);
         }
-        Put(lines, *part, fromSide, toSide);
+        return true;
+    });
+    if (!written) {
+        history.Clear();
+        return std::nullopt;
     }
-    SaveAllLines(file, lines);
     const EditStep& shown = step.parts.empty() ? step : step.parts.front();
     StepPlace place;
     place.index = shown.index;

@@ -233,7 +233,12 @@ std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key
     return ParseInteger(ReadString(section, key, "")).value_or(def);
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key,
+                          std::string_view plainValue) {
+    // Reading takes one pair of matching quotes off a value, so a value that has such a pair of
+    // its own is written inside another one, to read back as it was.
+    const std::string value =
+        IsQuoted(plainValue) ? '"' + std::string(plainValue) + '"' : std::string(plainValue);
     const Lookup found = Find(lines_, section, key);
     if (found.keyLine) {
         std::string& line = lines_[*found.keyLine];

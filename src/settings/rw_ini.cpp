@@ -29,7 +29,8 @@ struct IntegerKey {
 struct TextKey {
     std::string* variable;
     std::string_view def;
-    // The default is a file name in the program folder, which is known only at run time.
+    // A data file: a relative path, the default among them, lies in the program's folder, which
+    // is known only at run time.
     bool besideProgram;
 };
 
@@ -65,14 +66,30 @@ const SettingsLocation& Location() {
     return *chosenLocation;
 }
 
-// A default data file lies in the program's folder. When CP932 cannot write that folder, the
-// bare name is stored, which names the same file, since a relative path is taken there.
-std::string DefaultDataFile(const std::string& programFolder, std::string_view name) {
-    Cp932Encoding folder = Utf8ToCp932(programFolder);
-    if (!folder.unmappable.empty()) {
-        return std::string(name);
+// A data file in the program's folder, or below it, is stored relative to it, so that the data
+// files move with the program's folder; any other path stays as it is, and so does one whose rest
+// would not read back the same (a blank at its start is taken off, a "/" makes it absolute).
+std::string StoredDataFile(const std::string& programFolder, const std::string& path) {
+    const Cp932Encoding folder = Utf8ToCp932(programFolder);
+    if (!folder.unmappable.empty() || folder.bytes.empty() || !path.starts_with(folder.bytes)) {
+        return path;
     }
-    return folder.bytes + std::string(name);
+    const std::string rest = path.substr(folder.bytes.size());
+    if (rest.empty() || rest.front() == ' ' || rest.front() == '\t' || rest.front() == '/') {
+        return path;
+    }
+    return rest;
+}
+
+// A stored relative path is taken in the program's folder; in memory it is the full path, as
+// the settings dialog chooses them. Where CP932 cannot write the folder, it stays relative,
+// which names the same file (see DataFileNativePath).
+std::string ReadDataFile(const std::string& programFolder, std::string stored) {
+    const Cp932Encoding folder = Utf8ToCp932(programFolder);
+    if (stored.empty() || stored.front() == '/' || !folder.unmappable.empty()) {
+        return stored;
+    }
+    return folder.bytes + stored;
 }
 
 }  // namespace
@@ -106,10 +123,10 @@ void ReadIni() {
                 if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, IntegerKey>) {
                     *kind.variable = ini.ReadInteger(setting.section, setting.key, kind.def);
                 } else {
-                    const std::string def = kind.besideProgram
-                                                ? DefaultDataFile(where.programFolder, kind.def)
-                                                : std::string(kind.def);
-                    *kind.variable = ini.ReadString(setting.section, setting.key, def);
+                    std::string value = ini.ReadString(setting.section, setting.key, kind.def);
+                    *kind.variable = kind.besideProgram
+                                         ? ReadDataFile(where.programFolder, std::move(value))
+                                         : std::move(value);
                 }
             },
             setting.kind);
@@ -127,7 +144,10 @@ void WriteIni() {
                 if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, IntegerKey>) {
                     ini.WriteInteger(setting.section, setting.key, *kind.variable);
                 } else {
-                    ini.WriteString(setting.section, setting.key, *kind.variable);
+                    ini.WriteString(setting.section, setting.key,
+                                    kind.besideProgram
+                                        ? StoredDataFile(where.programFolder, *kind.variable)
+                                        : *kind.variable);
                 }
             },
             setting.kind);

@@ -2,13 +2,13 @@
 
 #include "ui/keyboard_menu.h"
 #include "ui/plain_hints.h"
+#include "ui/window_style.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStringList>
 #include <QTranslator>
 
@@ -111,8 +111,7 @@ bool CanDrawJapanese() {
 void SetUpWindowLook(QApplication& app) {
     // Only the name: a display name would be appended to every window title.
     QApplication::setApplicationName(QStringLiteral("Kanadex"));
-    // The classic flat style fits the window's fixed small metrics on every desktop.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setStyle(new WindowStyle);
     // Its colours too: the controls draw fixed black and navy text, which a desktop theme's
     // dark backgrounds would swallow, so no theme changes any colour, background or text.
     QApplication::setPalette(EveryRoleSet(QApplication::style()->standardPalette()));

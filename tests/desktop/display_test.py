@@ -370,7 +370,8 @@ def first_start_without_data(display, program):
     program.wait_for_end()
     settings = program.settings()
     check(set(settings) == set(SETTINGS), f"the settings file holds the keys {sorted(settings)}")
-    check(settings[("Data", "File0")] == program.file("tel.csv"),
+    # Stored relative to the program's folder, so that the data files move with it.
+    check(settings[("Data", "File0")] == "tel.csv",
           f"File0 is {settings[('Data', 'File0')]}, not the tel.csv beside the program")
     check(not os.path.exists(program.file("tel.csv")), "a missing data file was created")
 

@@ -3,7 +3,8 @@
 //   KANADEX_FAULT_CALL    open, read, write, fsync, close, fchmod, rename or unlink
 //   KANADEX_FAULT_NTH     the call that fails, from 1; only that one
 //   KANADEX_FAULT_AFTER   for write instead: the bytes that may still be written; the write that
-//                         crosses the limit is cut short there, and every later one fails
+//                         crosses the limit is cut short there, and every later one fails (or,
+//                         with the error number 0, kills the process)
 //   KANADEX_FAULT_ERRNO   the error number; 0 kills the process with SIGKILL at that call
 // Calls under the folder are counted and the descriptors opened there remembered; the others
 // pass unchanged.
@@ -148,6 +149,9 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     Fault& f = TheFault();
     if (FdUnder(fd) && std::strcmp(f.call, "write") == 0 && f.after >= 0) {
         if (f.after == 0) {
+            if (f.error == 0) {
+                ::kill(::getpid(), SIGKILL);
+            }
             errno = f.error;
             return -1;
         }

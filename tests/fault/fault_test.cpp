@@ -1,4 +1,5 @@
 #include "fault/new_lines.h"
+#include "platform/backup_copy.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,9 @@ TEST_F(FaultTest, DataFileSaveFailsWholeOrSucceedsWhole) {
         {"device error on write", {"write", 1, -1, EIO}, false, "I/O エラー (5)\n", false},
         {"flush of the file", {"fsync", 1, -1, EIO}, false, "I/O エラー (5)\n", false},
         {"close of the file", {"close", 2, -1, EIO}, false, "I/O エラー (5)\n", false},
-        {"rename across devices", {"rename", 1, -1, EXDEV}, false, "I/O エラー (18)\n", false},
+        // A file system that refuses the rename gets the file written in place.
+        {"rename across devices", {"rename", 1, -1, EXDEV}, false, "ok\n", true},
+        {"rename of a busy file", {"rename", 1, -1, EBUSY}, false, "ok\n", true},
         {"open to check the file", {"open", 1, -1, EMFILE}, false, tooManyFiles, false},
         {"open of the temporary file", {"open", 3, -1, EMFILE}, false, tooManyFiles, false},
         {"permissions refused", {"fchmod", 1, -1, EPERM}, false, accessDenied, false},
@@ -171,18 +174,24 @@ TEST_F(FaultTest, DataFileSaveFailsWholeOrSucceedsWhole) {
     }
 }
 
-// When even putting the old content back fails, the copy in the cache folder is what is left.
+// When even putting the old content back fails, the copy in the cache folder is what is left,
+// and the message says so.
 TEST_F(FaultTest, InPlaceWriteThatCannotBeUndoneKeepsTheCopy) {
     fs::create_hard_link(file_, folder_ + "/link.txt");
-    EXPECT_EQ(SaveData({"write", 0, 4096, ENOSPC}).output, "I/O エラー (28)\n");
+    const std::string output = SaveData({"write", 0, 4096, ENOSPC}).output;
     const std::set<std::string> copies = FolderEntries(cache_ + "/kanadex");
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(copies.begin()->starts_with("data.txt."));
     EXPECT_EQ(Holds(cache_ + "/kanadex/" + *copies.begin()), "old");
+    // The message says where the old content is.
+    EXPECT_EQ(
+        output,
+        "I/O エラー (28)。データファイルが壊れている可能性があります。書き込み前の内容の控えを " +
+            cache_ + "/kanadex/" + *copies.begin() + " に残しました\n");
 }
 
 // A process killed while it writes leaves its temporary file; it holds what the file's mode lets
-// read, and the next save removes it.
+// read, and the next save on the same machine removes it.
 TEST_F(FaultTest, KilledSaveLeavesAPrivateTemporaryFileThatTheNextSaveRemoves) {
     const mode_t oldUmask = ::umask(022);
     ASSERT_EQ(::chmod(file_.c_str(), 0600), 0);
@@ -196,9 +205,18 @@ TEST_F(FaultTest, KilledSaveLeavesAPrivateTemporaryFileThatTheNextSaveRemoves) {
         ASSERT_EQ(::stat((folder_ + "/" + name).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
     }
+    // The same process id on another machine sharing the folder (or in another container) may
+    // be a live save: its file stays. The machine's sixteen digits follow ".kanadex-".
+    std::string killed = *entries.begin() == "data.txt" ? *entries.rbegin() : *entries.begin();
+    ASSERT_TRUE(killed.starts_with(".kanadex-")) << killed;
+    std::string foreign = killed;
+    foreign.replace(
+        9, 16,
+        killed.substr(9, 16) == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef");
+    WriteBytes(folder_ + "/" + foreign, "another machine's save");
     EXPECT_EQ(SaveData({}).output, "ok\n");
     EXPECT_EQ(Holds(file_), "new");
-    EXPECT_EQ(FolderEntries(folder_), std::set<std::string>{"data.txt"});
+    EXPECT_EQ(FolderEntries(folder_), (std::set<std::string>{"data.txt", foreign}));
 }
 
 TEST_F(FaultTest, SettingsWriteFailsWholeOrSucceedsWhole) {
@@ -213,7 +231,7 @@ TEST_F(FaultTest, SettingsWriteFailsWholeOrSucceedsWhole) {
         {"read part-way", {"read", 1, -1, EIO}, false},
         {"disk full part-way", {"write", 0, 10, ENOSPC}, false},
         {"flush of the file", {"fsync", 1, -1, EIO}, false},
-        {"rename across devices", {"rename", 1, -1, EXDEV}, false},
+        {"rename across devices", {"rename", 1, -1, EXDEV}, true},
         {"permissions refused", {"fchmod", 1, -1, EPERM}, false},
         {"flush of the folder", {"fsync", 2, -1, EIO}, true},
         {"no fault", {}, true},
@@ -235,6 +253,67 @@ TEST_F(FaultTest, SettingsWriteFailsWholeOrSucceedsWhole) {
         }
         EXPECT_EQ(FolderEntries(folder_), (std::set<std::string>{"data.txt", "kanadex.INI"}));
     }
+}
+
+// A process killed at any point of an in-place save, in the data file or in the copy of its old
+// content: every copy under its name is whole, and a leftover copy is judged by the file. A torn
+// file is told apart from a whole one and can be put back from its copy; the copies that a whole
+// file does not need go at the next look, and so do the pieces of copies never finished.
+TEST_F(FaultTest, KilledInPlaceSavesLeaveWholeCopiesThatTellATornFile) {
+    struct Case {
+        const char* name;
+        bool inCache;  // the fault hits the copy's folder instead of the data file's
+        Fault fault;
+        const char* holds;
+    };
+    const Case cases[] = {
+        {"before the first byte", false, {"write", 0, 0, 0}, "old"},
+        {"after 4 KB", false, {"write", 0, 4096, 0}, "torn"},
+        {"after 150 KB", false, {"write", 0, 150000, 0}, "torn"},
+        {"at the flush of the file", false, {"fsync", 1, -1, 0}, "new"},
+        {"while the copy is written", true, {"write", 0, 1000, 0}, "old"},
+        {"at the flush of the copy", true, {"fsync", 1, -1, 0}, "old"},
+        {"before the copy is named", true, {"rename", 1, -1, 0}, "old"},
+        {"at the flush of the copy's folder", true, {"fsync", 2, -1, 0}, "old"},
+        {"while the copy is removed", true, {"unlink", 1, -1, 0}, "new"},
+    };
+    ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+    const std::string copies = cache_ + "/kanadex";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(copies);
+        fs::remove(folder_ + "/link.txt");
+        WriteBytes(file_, old_);
+        fs::create_hard_link(file_, folder_ + "/link.txt");
+        fs::create_directory(copies);
+        const SaveRun run = SaveWithFault(c.inCache ? copies : folder_, cache_, c.fault,
+                                          {"data", file_, std::to_string(kNewLines)});
+        EXPECT_TRUE(run.killed) << run.output;
+        const std::string holds = Holds(file_);
+        EXPECT_EQ(holds == "old" || holds == "new" ? holds : "torn", c.holds);
+        for (const std::string& name : FolderEntries(copies)) {
+            if (!name.starts_with(".part-")) {
+                EXPECT_EQ(Holds(copies + "/" + name), "old") << name;
+            }
+        }
+
+        const std::vector<LeftoverCopy> leftovers = LeftoverCopies(file_);
+        RemoveNeedlessCopies(file_);
+        if (std::string(c.holds) == "torn") {
+            ASSERT_EQ(leftovers.size(), 1u);
+            EXPECT_FALSE(leftovers[0].fileIsWhole);
+            EXPECT_EQ(FolderEntries(copies).size(), 1u);
+            RestoreFromCopy(file_, leftovers[0].path);
+            EXPECT_EQ(Holds(file_), "old");
+            EXPECT_EQ(Holds(folder_ + "/link.txt"), "old");
+        } else {
+            for (const LeftoverCopy& leftover : leftovers) {
+                EXPECT_TRUE(leftover.fileIsWhole) << leftover.path;
+            }
+        }
+        EXPECT_TRUE(FolderEntries(copies).empty()) << *FolderEntries(copies).begin();
+    }
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ std::string FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A value the reading does not change: no blanks around it, no quotes around it, not cut.
+// A value the writing and reading do not change: no blanks around it, not cut. One in quotes
+// gets another pair around it when it is written, so it is plain too, unless that pair makes
+// it too long to be read whole.
 bool IsPlain(std::string_view value) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    return value.size() < 2047 && !quoted &&
+    return value.size() < 2045 &&
            (value.empty() || (!blank(value.front()) && !blank(value.back())));
 }
 

@@ -20,8 +20,8 @@ protected:
     }
 
     void Choose(const std::string& path) {
-        SetFileChooserHandler([path](const QString& pattern) -> std::optional<QString> {
-            EXPECT_EQ(pattern, QStringLiteral("*.vcf"));
+        SetFileChooserHandler([path](const ChooserStart& start) -> std::optional<QString> {
+            EXPECT_EQ(start.pattern, QStringLiteral("*.vcf"));
             return QString::fromStdString(path);
         });
     }

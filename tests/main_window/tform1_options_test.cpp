@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ protected:
             test::WriteBytes(dir.File(name), "1,A\r\n");
         }
         SetErrorBoxHandler([this](const QString& text) { errors << text; });
-        SetFileChooserHandler([this](const QString&) { return answer; });
+        SetFileChooserHandler([this](const ChooserStart&) { return answer; });
         SetProgramStarter([this](const QString& program, const QStringList& arguments) {
             starts.push_back({program, arguments});
             return true;
@@ -155,8 +156,12 @@ TEST_F(OptionsCommandsTest, EditCommandHandsARelativeDataFileOnAsTheFileBesideTh
 }
 
 TEST_F(OptionsCommandsTest, NewEditorServesTheNextEditCommandANewFileWaitsForTheNextLoad) {
+    // A chosen program is there; the blank in its path is no place to split it.
+    std::filesystem::create_directory(dir.File("my editor"));
+    const QString editor = QString::fromStdString(dir.File("my editor/ed"));
+    test::WriteBytes(dir.File("my editor/ed"), "#!/bin/sh\n");
     Settings([&](TForm2& dialog) {
-        answer = QStringLiteral("/opt/my editor/ed");
+        answer = editor;
         QTest::mouseClick(dialog.Button5, Qt::LeftButton);
         answer = QString::fromStdString(dir.File("other.csv"));
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
@@ -167,7 +172,7 @@ TEST_F(OptionsCommandsTest, NewEditorServesTheNextEditCommandANewFileWaitsForThe
     form->pmnu2->trigger();
 
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].program, QStringLiteral("/opt/my editor/ed"));
+    EXPECT_EQ(starts[0].program, editor);
     EXPECT_EQ(starts[0].arguments, QStringList{QString::fromStdString(dir.File("tel.csv"))});
     EXPECT_EQ(starts[1].arguments, QStringList{QString::fromStdString(dir.File("other.csv"))});
 }

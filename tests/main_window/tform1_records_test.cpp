@@ -2,6 +2,7 @@
 
 #include "data_window.h"
 #include "main_window/page_state.h"
+#include "support/slow_writer.h"
 #include "ui/cp932_text.h"
 
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -118,7 +120,7 @@ TEST_F(RecordCommandsTest, AddToAMissingFileShowsTheErrorAndCreatesNothing) {
 TEST_F(RecordCommandsTest, EveryCommandRewritesARelativeDataFileBesideTheProgram) {
     test::WriteBytes(dir.File("kanadex.INI"), "[Data]\r\nFile0=tel.csv\r\n");
     auto form = Open(FileOf({"あ,A,,,,,"}));
-    ASSERT_EQ(CurrentFile, "tel.csv");
+    ASSERT_EQ(CurrentFile, dir.path() + "/tel.csv");
     Answer([](TForm3& dialog) {
         dialog.Edit0->setText(QStringLiteral("B"));
         Ok(dialog);
@@ -402,6 +404,30 @@ TEST_F(RecordCommandsTest, FailedSaveKeepsTheDialogOpenAndTheWindowShowsTheFile)
         EXPECT_EQ(Detail(*form), retry ? QStringList({"x", "6", "7", "8", "typed"})
                                        : QStringList({"5", "6", "7", "8", "n"}));
     }
+}
+
+// The editor started by "編集" saves in place and is half-way through: an add would take the
+// half for the whole file. The save is refused with the message, the dialog stays open, and OK
+// once the editor is done adds the record to the editor's whole file.
+TEST_F(RecordCommandsTest, AnAddWaitsForAnEditorThatIsWritingTheFile) {
+    auto form = Open(FileOf({"あ,A"}));
+    std::optional<test::SlowWriter> editor;
+    editor.emplace(data(), FileOf({"あ,A"}), FileOf({"あ,Editor"}));
+    bool stayedOpen = false;
+    Answer([&](TForm3& dialog) {
+        dialog.Edit0->setText(QStringLiteral("Mine"));
+        Ok(dialog);
+        stayedOpen = dialog.isVisible();
+        EXPECT_TRUE(editor->Finish());
+        Ok(dialog);
+    });
+    form->mnuAdd->trigger();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("ほかのプログラムがデータファイルに書き込んでいます。"
+                                         "書き込みが終わってからやり直してください.\n") +
+                          QString::fromStdString(data())});
+    EXPECT_EQ(test::ReadBytes(data()), FileOf({"あ,A", "あ,Editor", "あ,Mine,,,,,"}));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "main_window/tform1.h"
 
 #include "data_window.h"
+#include "editing/tform3.h"
 #include "main_window/data_file_watcher.h"
 #include "main_window/page_state.h"
+#include "platform/backup_copy.h"
+#include "ui/question_box.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -10,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -145,6 +150,81 @@ TEST_F(ReloadTest, AFileThatDisappearsSaysNothingAndIsShownWhenItIsBack) {
     test::WriteBytes(data(), test::FileOf({"く,K9"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Names(*form) == QStringList{"K9"}; }));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// A save that wrote the file in place was cut short: the file is torn and its old content is in
+// the cache folder. The window offers the copy back before it reads the file; "いいえ" leaves
+// file and copy, "はい" puts the old content back, and a whole file is asked nothing.
+TEST_F(ReloadTest, ATornFileIsOfferedItsLeftoverCopyBack) {
+    ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string torn = kFile.substr(0, 20) + "half of the new";
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restored" : "kept");
+        test::WriteBytes(data(), kFile);
+        const BackupCopy copy(data(), kFile, "the new content");  // never removed
+        test::WriteBytes(data(), torn);
+        QStringList questions;
+        SetQuestionBoxHandler([&](const QString& text) {
+            questions << text;
+            return restore;
+        });
+        const auto form = std::make_unique<TForm1>();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(data())))
+            << questions[0].toStdString();
+        EXPECT_TRUE(questions[0].contains(QString::fromStdString(copy.path())));
+        EXPECT_EQ(test::ReadBytes(data()), restore ? kFile : torn);
+        const std::vector<LeftoverCopy> left = LeftoverCopies(data());
+        EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                                [](const LeftoverCopy& c) { return !c.fileIsWhole; }),
+                  restore ? 0 : 1);
+    }
+    QStringList questions;
+    SetQuestionBoxHandler([&](const QString& text) {
+        questions << text;
+        return true;
+    });
+    const auto form = std::make_unique<TForm1>();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(LeftoverCopies(data()).empty());
+    EXPECT_TRUE(errors.isEmpty());
+    SetQuestionBoxHandler({});
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
+// A data file saved as UTF-8: the window says so and offers to convert it. Declined, nothing is
+// written to it, and the offer comes again with the next load; accepted, the page shows it.
+TEST_F(ReloadTest, AUtf8DataFileIsOfferedConversion) {
+    const std::string utf8 =
+        "\xEF\xBB\xBF"
+        "0,x,電話\n1,山田,03\n";
+    QStringList questions;
+    bool convert = false;
+    SetQuestionBoxHandler([&](const QString& text) {
+        questions << text;
+        return convert;
+    });
+    auto form = Open(utf8);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(
+        questions[0].startsWith(QString::fromStdString(data()) +
+                                QStringLiteral(" は UTF-8 (BOM 付き) で保存されています。")))
+        << questions[0].toStdString();
+    SetTForm3Answer([](TForm3& dialog) {
+        dialog.Edit0->setText(QStringLiteral("B"));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    form->mnuAdd->trigger();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(test::ReadBytes(data()), utf8);
+
+    convert = true;
+    form->smnu0->trigger();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(test::ReadBytes(data()), test::FileOf({"0,x,電話", "1,山田,03"}));
+    EXPECT_EQ(test::ReadBytes(data() + ".utf8"), utf8);
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田")});
+    SetQuestionBoxHandler({});
 }
 
 // The stat that catches what sends no notice runs only while someone can see the window.

@@ -112,7 +112,8 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsOrDataFileShowsTheErrorAndStillO
     const auto pos = written.find("[Pos]"), data = written.find("[Data]"),
                edit = written.find("[Edit]");
     EXPECT_TRUE(pos < data && data < edit && edit != std::string::npos) << written;
-    EXPECT_NE(written.find("File0=" + dir.path() + "/tel.csv"), std::string::npos);
+    // The data file beside the program is stored relative to it, to move with it.
+    EXPECT_NE(written.find("File0=tel.csv\r\n"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, KanaFileWithoutHeaderShowsDefaultLabelsAndListsUncaptionedGroups) {
@@ -338,7 +339,7 @@ TEST_F(MainWindowTest, DataSetMenuLoadsTheChosenSetAndAnOutOfRangeNumberUsesTheF
     EXPECT_EQ(DataNum, 1);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(会社用)"));
     EXPECT_EQ(Names(*form), QStringList{"Office"});
-    EXPECT_EQ(CurrentFile, "work.csv");
+    EXPECT_EQ(CurrentFile, dir.path() + "/work.csv");
 }
 
 TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheWindowOpen) {

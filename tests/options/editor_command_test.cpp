@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ TEST_F(EditorCommandTest, EditorGetsTheDataFileWholeAsItsOneArgument) {
         std::string file;
     } cases[] = {
         {"notepad.exe", "/home/u/tel.csv"},
-        {"/opt/my editor/ed;it", "/home/u/my data; rm -rf ~ $(x) 'q\".csv"},
+        {"/opt/ed;it&", "/home/u/my data; rm -rf ~ $(x) 'q\".csv"},
         {"/opt/表示/ソフト", "/home/u/住所表.csv"},
         {"/usr/bin/mousepad", "/home/u/" + longName + ".csv"},
     };
@@ -71,6 +72,50 @@ TEST_F(EditorCommandTest, EditorGetsTheDataFileWholeAsItsOneArgument) {
         EXPECT_EQ(starts[0].arguments, QStringList{QString::fromStdString(c.file)});
     }
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A setting that names an existing program is that program, blanks and all; any other is split
+// as a shell splits a command line, and the data file comes after its arguments.
+TEST_F(EditorCommandTest, EditorSettingWithArgumentsIsSplitAsAShellWould) {
+    WatchStarts(true);
+    std::filesystem::create_directory(dir.File("my editor"));
+    const std::string blanks = dir.File("my editor/ed it");
+    test::WriteBytes(blanks, "#!/bin/sh\n");
+    const QString file = QStringLiteral("/home/u/tel.csv");
+    const struct {
+        std::string setting;
+        QString program;
+        QStringList arguments;
+    } cases[] = {
+        {"gedit --new-window", "gedit", {"--new-window", file}},
+        {"code  -w", "code", {"-w", file}},
+        {"\"/opt/my editor/ed\" --title 'a b' \"$HOME\"",
+         "/opt/my editor/ed",
+         {"--title", "a b", "$HOME", file}},
+        {blanks, QString::fromStdString(blanks), {file}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        starts.clear();
+        StartEditor(c.setting, "/home/u/tel.csv");
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].program, c.program);
+        EXPECT_EQ(starts[0].arguments, c.arguments);
+    }
+}
+
+// With nothing to open the file, the user is told which setting to change.
+TEST_F(EditorCommandTest, NeitherEditorNorDesktopSaysSo) {
+    WatchStarts(false);
+    SetDesktopOpener([](const QUrl&) { return false; });
+    try {
+        StartEditor("notepad.exe", "/home/u/tel.csv");
+        ADD_FAILURE() << "no error";
+    } catch (const EEditorNotStarted& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "エディタ「notepad.exe」を起動できず、デスクトップもデータファイルを開けません"
+                  "でした。「設定」の「ｴﾃﾞｨﾀ」でエディタを選んでください");
+    }
 }
 
 TEST_F(EditorCommandTest, EditorThatDoesNotStartLeavesTheFileToTheDesktop) {
@@ -108,7 +153,7 @@ TEST_F(EditorCommandTest, RealEditorReceivesThePathAsOneArgument) {
     test::WriteBytes(script,
                      "#!/bin/sh\n"
                      "out=\"$(dirname \"$0\")/received\"\n"
-                     "printf '%s\\n' \"$#\" \"$1\" > \"$out.part\"\n"
+                     "printf '%s\\n' \"$#\" \"$@\" > \"$out.part\"\n"
                      "mv \"$out.part\" \"$out\"\n");
     ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
     const std::string file = dir.path() + "/a b;echo 住所表 $HOME.csv";
@@ -119,6 +164,12 @@ TEST_F(EditorCommandTest, RealEditorReceivesThePathAsOneArgument) {
     // A wait for the script to finish, however slow the machine; not a measure of speed.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 60000));
     EXPECT_EQ(test::ReadBytes(dir.File("received")), "1\n" + file + "\n");
+
+    // The same program with arguments in quotes, which no shell gets to see.
+    std::filesystem::remove(dir.File("received"));
+    StartEditor(test::Cp932("\"" + script + "\" --new-window '$HOME x'"), test::Cp932(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(received); }, 60000));
+    EXPECT_EQ(test::ReadBytes(dir.File("received")), "3\n--new-window\n$HOME x\n" + file + "\n");
     EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -57,7 +60,7 @@ protected:
 };
 
 TEST_F(FileChooserTest, OneDescribedTypeAndThePresetPatternInTheNameField) {
-    FileChooser chooser(nullptr, QStringLiteral("*.exe"));
+    FileChooser chooser(nullptr, {QStringLiteral("*.exe"), {}, false});
     chooser.show();
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("ﾌｧｲﾙ選択"));
     EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
@@ -70,7 +73,7 @@ TEST_F(FileChooserTest, OneDescribedTypeAndThePresetPatternInTheNameField) {
 }
 
 TEST_F(FileChooserTest, PatternsInTheNameFieldNarrowTheListing) {
-    FileChooser chooser(nullptr, QStringLiteral("*.csv"));
+    FileChooser chooser(nullptr, {QStringLiteral("*.csv"), {}, false});
     chooser.setDirectory(Dir());
     chooser.show();
     const QStringList csv = {"sub", "tel.csv", "train.csv"};
@@ -95,7 +98,7 @@ TEST_F(FileChooserTest, PatternsInTheNameFieldNarrowTheListing) {
 
 TEST_F(FileChooserTest, PatternWithAFolderOpensThatFolder) {
     QDir(Dir()).mkdir(QStringLiteral("other"));
-    FileChooser chooser(nullptr, QStringLiteral("*.csv"));
+    FileChooser chooser(nullptr, {QStringLiteral("*.csv"), {}, false});
     chooser.show();
     Enter(chooser, Dir() + QStringLiteral("/*.txt"));
     EXPECT_TRUE(chooser.isVisible());
@@ -129,8 +132,29 @@ TEST_F(FileChooserTest, ChooseFileGivesTheTypedFullPathOrNothingWhenCancelled) {
                 chooser->reject();
             }
         });
-        EXPECT_EQ(ChooseFile(nullptr, QStringLiteral("*.csv")), c.chosen);
+        EXPECT_EQ(ChooseFile(nullptr, {QStringLiteral("*.csv"), {}, false}), c.chosen);
         EXPECT_EQ(shownPattern, QStringLiteral("*.csv"));
+    }
+}
+
+// The editor's chooser: opens in the folder given, lists the programs there (and folders), and
+// shows the details with the size and date columns wide enough to read.
+TEST_F(FileChooserTest, ProgramsOnlyListsWhatCanRunInTheFolderGiven) {
+    const std::string program = dir.File("editor");
+    test::WriteBytes(program, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    FileChooser chooser(nullptr, {QStringLiteral("*"), Dir(), true});
+    chooser.show();
+    EXPECT_EQ(chooser.directory().absolutePath(), Dir());
+    EXPECT_EQ(NameField(chooser)->text(), QStringLiteral("*"));
+    const QStringList programs = {"editor", "sub"};
+    EXPECT_EQ(Listed(chooser, programs), programs);
+    auto* details = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(chooser.viewMode(), QFileDialog::Detail);
+    for (int column = 1; column < details->header()->count(); ++column) {
+        EXPECT_EQ(details->header()->sectionResizeMode(column), QHeaderView::ResizeToContents)
+            << column;
     }
 }
 

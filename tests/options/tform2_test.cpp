@@ -6,6 +6,7 @@
 #include "options/outside_programs.h"
 #include "settings/rw_ini.h"
 #include "support/cp932.h"
+#include "support/temp_dir.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
 
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +33,10 @@ protected:
                      test::Cp932("時刻表２")};
         EditorPath = "notepad.exe";
         SetErrorBoxHandler([this](const QString& text) { errors << text; });
-        SetFileChooserHandler([this](const QString& pattern) {
-            patterns << pattern;
+        SetFileChooserHandler([this](const ChooserStart& start) {
+            patterns << start.pattern;
+            folders << start.folder;
+            programsOnly << start.programsOnly;
             return answer;
         });
     }
@@ -57,6 +61,8 @@ protected:
 
     QStringList errors;
     QStringList patterns;
+    QStringList folders;
+    QList<bool> programsOnly;
     std::optional<QString> answer;  // what the chooser gives; nothing is a cancel
 };
 
@@ -98,7 +104,7 @@ TEST_F(SettingsDialogTest, ChooserButtonsPresetTheirPatternAndReplaceOneRow) {
         int panel;
     } cases[] = {
         {form->Button1, "*.csv", 0}, {form->Button2, "*.csv", 1}, {form->Button3, "*.csv", 2},
-        {form->Button4, "*.csv", 3}, {form->Button5, "*.exe", 4},
+        {form->Button4, "*.csv", 3}, {form->Button5, "*", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
@@ -114,6 +120,38 @@ TEST_F(SettingsDialogTest, ChooserButtonsPresetTheirPatternAndReplaceOneRow) {
         EXPECT_EQ(c.panel < 4 ? NewDataFiles[c.panel] : NewEditorPath, stored);
     }
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// Each chooser opens where its file is: a data file's folder, the editor's folder, or, for an
+// editor named without one, where programs live; a folder that is not there gives the working
+// folder. Only the editor's chooser lists programs alone.
+TEST_F(SettingsDialogTest, ChoosersOpenInTheFolderOfTheirFile) {
+    test::TempDir dir;
+    DataFiles[0] = test::Cp932(dir.File("住所/tel.csv"));
+    std::filesystem::create_directory(dir.File("住所"));
+    DataFiles[1] = "/no such folder/work.csv";
+    const struct {
+        const char* editor;
+        QString folder;
+    } editors[] = {
+        {"notepad.exe", QStringLiteral("/usr/bin")},
+        {"/bin/sh", QStringLiteral("/bin")},
+        {"/no such folder/ed", QStringLiteral("/usr/bin")},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.editor);
+        EditorPath = e.editor;
+        auto form = Open();
+        folders.clear();
+        programsOnly.clear();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QTest::mouseClick(form->Button5, Qt::LeftButton);
+        const QStringList expected = {QString::fromStdString(dir.File("住所")), QString(),
+                                      e.folder};
+        EXPECT_EQ(folders, expected);
+        EXPECT_EQ(programsOnly, (QList<bool>{false, false, true}));
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelledChooserKeepsTheRow) {

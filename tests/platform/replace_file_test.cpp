@@ -1,14 +1,21 @@
 #include "platform/replace_file.h"
 
+#include "platform/write_in_place.h"
 #include "support/as_user.h"
 #include "support/temp_dir.h"
 
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -223,6 +230,136 @@ TEST(ReplaceFileTest, UserSavingASharedFileKeepsItsOwnerAndGroup) {
             EXPECT_TRUE(FolderEntries(cache + "/kanadex").empty());
         }
     }
+}
+
+std::string AclText(const std::string& path) {
+    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr) {
+        return "(no list)";
+    }
+    char* text = acl_to_any_text(acl, nullptr, ',', 0);
+    std::string result = text != nullptr ? text : "(no text)";
+    acl_free(text);
+    acl_free(acl);
+    return result;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// A user's entry in the access control list lives beside the mode, whose group bits then are
+// the list's mask; a new file that took only the mode would give the group write access and
+// drop the user. Both the usual way and the in-place one (a hard link) keep the list and the
+// extended attributes.
+TEST(ReplaceFileTest, KeepsTheAccessControlListAndExtendedAttributes) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "written in place" : "replaced");
+        const std::string path = dir.File("data.txt");
+        fs::remove(path);
+        fs::remove(dir.File("other name.txt"));
+        WriteBytes(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        if (::setxattr(path.c_str(), "user.origin", "phone", 5, 0) != 0) {
+            GTEST_SKIP() << "the temporary folder's file system takes no extended attributes";
+        }
+        acl_t acl = acl_from_text("u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---");
+        ASSERT_NE(acl, nullptr);
+        const int set = acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl);
+        acl_free(acl);
+        if (set != 0) {
+            GTEST_SKIP() << "the temporary folder's file system takes no access control lists";
+        }
+        if (hardLinked) {
+            fs::create_hard_link(path, dir.File("other name.txt"));
+        }
+        const std::string aclBefore = AclText(path);
+        const mode_t modeBefore = PermissionBits(path);
+
+        ReplaceFileAtomically(path, "new");
+
+        EXPECT_EQ(ReadBytes(path), "new");
+        EXPECT_EQ(AclText(path), aclBefore);
+        EXPECT_NE(AclText(path).find("user:nobody:rw-"), std::string::npos) << AclText(path);
+        EXPECT_EQ(PermissionBits(path), modeBefore);
+        EXPECT_EQ(Attribute(path, "user.origin"), "phone");
+    }
+}
+
+// Another program appended to the file after it was read: writing what was made of the read
+// would drop the append, so nothing is written, in either way of writing.
+TEST(ReplaceFileTest, LeavesAFileChangedSinceItWasReadAlone) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "written in place" : "replaced");
+        const std::string path = dir.File(hardLinked ? "linked.txt" : "data.txt");
+        WriteBytes(path, "read\r\n");
+        if (hardLinked) {
+            fs::create_hard_link(path, dir.File("other name.txt"));
+        }
+        const FileStamp read = StampOf(path);
+        std::ofstream(path, std::ios::app) << "appended\r\n";
+        EXPECT_THROW(ReplaceFileAtomically(path, "read\r\nmine\r\n", read), FileChangedMeanwhile);
+        EXPECT_EQ(ReadBytes(path), "read\r\nappended\r\n");
+        ReplaceFileAtomically(path, "read\r\nappended\r\nmine\r\n", StampOf(path));
+        EXPECT_EQ(ReadBytes(path), "read\r\nappended\r\nmine\r\n");
+        fs::remove(dir.File("other name.txt"));
+    }
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{"cache", "data.txt", "linked.txt"}));
+}
+
+// In a folder that others may write, the file checked for the in-place write may be swapped for
+// a link or another file before it is opened; neither is written, nor is the file behind them.
+TEST(ReplaceFileTest, InPlaceWriteLeavesAFileSwappedSinceTheCheckAlone) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    const std::string path = dir.File("data.txt");
+    const std::string elsewhere = dir.File("elsewhere.txt");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "swapped for a link" : "swapped for another file");
+        WriteBytes(path, "checked");
+        WriteBytes(elsewhere, "not to be written");
+        const FileStamp checked = StampOf(path);
+        fs::remove(path);
+        if (link) {
+            fs::create_symlink(elsewhere, path);
+            EXPECT_THROW(WriteInPlace(path, "new", checked), std::system_error);
+        } else {
+            WriteBytes(path, "checked");  // the same content, but not the same file
+            EXPECT_THROW(WriteInPlace(path, "new", checked), FileChangedMeanwhile);
+            EXPECT_EQ(ReadBytes(path), "checked");
+        }
+        EXPECT_EQ(ReadBytes(elsewhere), "not to be written");
+        fs::remove(path);
+    }
+}
+
+// A file system that refuses the rename, as for a file mounted onto its place, leaves the
+// file to be written in place.
+TEST(ReplaceFileTest, ARenameRefusedByTheFileSystemFallsBackToWritingInPlace) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "a bind mount needs root";
+    }
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    const std::string path = dir.File("data.txt");
+    WriteBytes(path, "old content");
+    WriteBytes(dir.File("source.txt"), "old content");
+    if (::mount(dir.File("source.txt").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    }
+    ReplaceFileAtomically(path, "new");
+    EXPECT_EQ(ReadBytes(path), "new");
+    ::umount(path.c_str());
+    EXPECT_EQ(ReadBytes(dir.File("source.txt")), "new");
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::set<std::string>{"cache", "data.txt", "source.txt"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "records/data_file.h"
 
+#include "platform/line_reader.h"
 #include "support/limits.h"
+#include "support/slow_writer.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -10,8 +12,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -358,6 +363,101 @@ TEST_F(DataFileTest, SaveCreatesAMissingFileAndWritesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(dir_.File("link.txt")));
     EXPECT_EQ(ReadBytes(target), "1,new\r\n2,lines\r\n");
     EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
+}
+
+// A load or a change while another program is half-way through writing the file would take its
+// first half for the whole; the change would then put the half back under the file's name.
+TEST_F(DataFileTest, AFileBeingWrittenByAnotherProgramIsNeitherLoadedNorChanged) {
+    WriteBytes(path_, "0,old\r\n");
+    const std::string message =
+        "ほかのプログラムがデータファイルに書き込んでいます。書き込みが終わってからやり直してくださ"
+        "い";
+    {
+        test::SlowWriter writer(path_, "1,first half\r\n", "1,second half\r\n");
+        LineList lines{"left from before"};
+        const Failure load = FailureOf([&] { LoadAllLines(path_, lines); });
+        const Failure change = FailureOf([&] {
+            ChangeAllLines(path_, lines, [](LineList& read) {
+                read.push_back("1,added");
+                return true;
+            });
+        });
+        ASSERT_TRUE(writer.Finish());
+        for (const Failure& failure : {load, change}) {
+            EXPECT_EQ(failure.message, message);
+            EXPECT_EQ(failure.error, EBUSY);
+        }
+    }
+    EXPECT_EQ(ReadBytes(path_), "1,first half\r\n1,second half\r\n");
+    LineList lines;
+    LoadKeyLines(path_, "1", lines);
+    EXPECT_EQ(lines, (LineList{"1,first half", "1,second half"}));
+}
+
+// Where the file system grants no lease, a write during the read shows in the file's stamp.
+TEST_F(DataFileTest, AWriteDuringTheReadIsNoticedByTheStamp) {
+    WriteBytes(path_, "a\r\n");
+    LineReader reader(path_);
+    reader.ForEachLine([](std::string_view) {});
+    EXPECT_FALSE(reader.ChangedSinceOpened());
+    std::ofstream(path_, std::ios::app) << "b\r\n";
+    EXPECT_TRUE(reader.ChangedSinceOpened());
+}
+
+// Lines that another program appends between the read and the write are kept: the change is made
+// again on the file as it now is. A change that finds its line gone writes nothing.
+TEST_F(DataFileTest, AChangeIsMadeAgainOnLinesWrittenBetweenTheReadAndTheWrite) {
+    WriteBytes(path_, "a,1\r\nb,2\r\n");
+    int calls = 0;
+    LineList lines;
+    const bool written = ChangeAllLines(path_, lines, [&](LineList& read) {
+        if (++calls == 1) {
+            std::ofstream(path_, std::ios::app) << "c,appended\r\n";
+        }
+        read.insert(read.begin() + 1, "a,mine");
+        return true;
+    });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ReadBytes(path_), "a,1\r\na,mine\r\nb,2\r\nc,appended\r\n");
+    EXPECT_EQ(lines, (LineList{"a,1", "a,mine", "b,2", "c,appended"}));
+
+    calls = 0;
+    const bool declined = !ChangeAllLines(path_, lines, [&](LineList& read) {
+        if (++calls == 1) {
+            WriteBytes(path_, "a,1\r\n");
+        }
+        const auto mine = std::find(read.begin(), read.end(), "a,mine");
+        if (mine == read.end()) {
+            return false;
+        }
+        read.erase(mine);
+        return true;
+    });
+    EXPECT_TRUE(declined);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ReadBytes(path_), "a,1\r\n");
+}
+
+// A file with a second hard link is written in place behind a copy in the cache folder. A cache
+// folder that cannot be used is named, with the cause, instead of blaming the data file's name.
+TEST_F(DataFileTest, AnUnusableCacheFolderIsNamedInTheMessage) {
+    WriteBytes(path_, "0,old\r\n");
+    fs::create_hard_link(path_, dir_.File("other name.txt"));
+    WriteBytes(dir_.File("plain file"), "");
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv("XDG_CACHE_HOME", dir_.File("plain file").c_str(), 1);
+    const Failure failure = FailureOf([&] { SaveAllLines(path_, {"0,new"}); });
+    if (old != nullptr) {
+        ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+    EXPECT_EQ(failure.message, "書き込み前の内容の控えを置くフォルダ " + dir_.File("plain file") +
+                                   "/kanadex を使えないため、保存できません: 不正なファイル名です");
+    EXPECT_EQ(failure.error, ENOTDIR);
+    EXPECT_EQ(ReadBytes(path_), "0,old\r\n");
 }
 
 }  // namespace

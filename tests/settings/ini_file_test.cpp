@@ -202,8 +202,11 @@ const WriteCase kWrites[] = {
     {"empty file", "", "Edit", "Path", "vi", "[Edit]\r\nPath=vi\r\n"},
     {"value written as it is, its outer blanks lost when read", "[S]\r\nK=x\r\n", "S", "K",
      " a b\t", "[S]\r\nK= a b\t\r\n", "a b"},
-    {"quoted text written as it is, read without quotes", "[S]\r\n", "S", "K", "'a'",
-     "[S]\r\nK='a'\r\n", "a"},
+    // Reading takes a pair of matching quotes off, so a value with its own pair gets another.
+    {"quoted text gets a pair of quotes more", "[S]\r\n", "S", "K", "'a'", "[S]\r\nK=\"'a'\"\r\n"},
+    {"double-quoted text", "[S]\r\n", "S", "K", "\"Home\"", "[S]\r\nK=\"\"Home\"\"\r\n"},
+    {"a pair of quotes alone", "[S]\r\n", "S", "K", "\"\"", "[S]\r\nK=\"\"\"\"\r\n"},
+    {"quotes that do not match", "[S]\r\n", "S", "K", "'a\"", "[S]\r\nK='a\"\r\n"},
     {"one quote written as it is", "[S]\r\n", "S", "K", "\"a", "[S]\r\nK=\"a\r\n"},
     {"key under a kana section name", "[\x83\x5d]\r\nK=1\r\n", "\x83\x5d", "K", "2",
      "[\x83\x5d]\r\nK=2\r\n"},

@@ -62,8 +62,9 @@ TEST_F(RwIniTest, DefaultDataFilesFollowTheProgramFolderOfEachRead) {
     EXPECT_EQ(DataFiles[3], "/elsewhere/train.csv");
 }
 
-// The line of each key when the settings hold their defaults, data files in folder.
-std::map<std::string, std::string> DefaultLines(const std::string& folder) {
+// The line of each key when the settings hold their defaults, data files stored in folder
+// (empty: in the program's folder, stored relative to it).
+std::map<std::string, std::string> DefaultLines(const std::string& folder = "") {
     return {
         {"Left", "Left=100\r\n"},
         {"Top", "Top=100\r\n"},
@@ -95,7 +96,7 @@ TEST_F(RwIniTest, FirstWriteCreatesTheFileWithAllKeys) {
     ReadIni();
     WriteIni();
     EXPECT_EQ(ReadBytes(nativeIni_),
-              Compose(DefaultLines(folder_),
+              Compose(DefaultLines(),
                       {"[Pos]\r\n", "Left", "Top", "[Data]\r\n", "File0", "File1", "File2", "File3",
                        "Name0", "Name1", "Name2", "Name3", "num", "[Edit]\r\n", "Path"}));
 }
@@ -127,7 +128,7 @@ TEST_F(RwIniTest, WriteKeepsEverythingButTheSettingsValues) {
     EditorPath = "/usr/bin/\x83\x5c";
     WriteIni();
     EXPECT_EQ(ReadBytes(nativeIni_),
-              Compose(DefaultLines(folder_),
+              Compose(DefaultLines(),
                       {"; kanadex settings\n[POS]\nLEFT = 100\nWidth=300\n", "Top",
                        "\n[Other]\r\nTop=1\r\n[data]\r\nName0=\r\nName1=  \x89\xef\x8e\xd0  \r\n"
                        "NUM=0\r\nFile0=/d/\x95\x5c.csv\r\n",
@@ -155,8 +156,7 @@ TEST_F(RwIniTest, ProgramFolderThatCp932CannotWriteGivesBareDefaultNames) {
         EXPECT_EQ(DataFiles[3], stored + "train.csv");
         EXPECT_EQ(DataFileNativePath(DataFiles[1]), folder + "tel.csv");
         WriteIni();
-        EXPECT_NE(ReadBytes(folder + "kanadex.INI").find("File1=" + stored + "tel.csv\r\n"),
-                  std::string::npos);
+        EXPECT_NE(ReadBytes(folder + "kanadex.INI").find("File1=tel.csv\r\n"), std::string::npos);
     }
 }
 
@@ -174,6 +174,38 @@ TEST_F(RwIniTest, RelativeDataFilePathsLieInTheProgramFolder) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(DataFileNativePath(c.stored), c.opened);
     }
+}
+
+// The data files in the program's folder, or below it, move with it: they are stored relative
+// to it, and the settings read in the moved folder open the files there. Files elsewhere, and a
+// folder that only begins like the program's, stay absolute; a file written with full paths
+// before keeps opening them.
+TEST_F(RwIniTest, DataFilesInTheProgramFolderMoveWithIt) {
+    ReadIni();
+    DataFiles[1] = folder_ + "sub/\x95\x5c.csv";
+    const std::string outside = dir_.path() + "/other/tel.csv";
+    DataFiles[2] = outside;
+    const std::string lookAlike = dir_.path() + "/\x95\x5c\x83\x5c.dx/tel.csv";
+    DataFiles[3] = lookAlike;
+    WriteIni();
+    const std::string written = ReadBytes(nativeIni_);
+    for (const std::string& line :
+         {std::string("File0=tel.csv\r\n"), std::string("File1=sub/\x95\x5c.csv\r\n"),
+          "File2=" + outside + "\r\n", "File3=" + lookAlike + "\r\n"}) {
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    }
+
+    const std::string moved = dir_.path() + "/moved/";
+    std::filesystem::rename(nativeFolder_, moved);
+    SetSettingsLocation({moved + "kanadex.INI", moved});
+    ReadIni();
+    EXPECT_EQ(DataFileNativePath(DataFiles[0]), moved + "tel.csv");
+    EXPECT_EQ(DataFileNativePath(DataFiles[1]), moved + "sub/表.csv");
+    EXPECT_EQ(DataFileNativePath(DataFiles[2]), outside);
+
+    WriteBytes(moved + "kanadex.INI", "[Data]\r\nFile0=" + folder_ + "tel.csv\r\n");
+    ReadIni();
+    EXPECT_EQ(DataFileNativePath(DataFiles[0]), nativeFolder_ + "tel.csv");
 }
 
 // What a settings file holds beyond the twelve keys would be lost if one that cannot be read

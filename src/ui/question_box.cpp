@@ -1,0 +1,34 @@
+#include "ui/question_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace kanadex {
+namespace {
+
+QuestionBoxHandler& Handler() {
+    static QuestionBoxHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+bool AskYesNo(const QString& text) {
+    if (Handler()) {
+        return Handler()(text);
+    }
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // the text quotes paths
+    box.setDefaultButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+void SetQuestionBoxHandler(QuestionBoxHandler handler) { Handler() = std::move(handler); }
+
+}  // namespace kanadex

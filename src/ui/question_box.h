@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace kanadex {
+
+// A question with "はい" and "いいえ", captioned with the application's name; true for "はい".
+// "いいえ" is the default, so that a key pressed by chance changes nothing.
+bool AskYesNo(const QString& text);
+
+// Tests watch and answer the question through this; an empty handler restores the real box.
+using QuestionBoxHandler = std::function<bool(const QString& text)>;
+void SetQuestionBoxHandler(QuestionBoxHandler handler);
+
+}  // namespace kanadex
