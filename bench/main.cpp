@@ -3,6 +3,7 @@
 // "RATIO <operation> <size> <measured/floor> <target>".
 #include "corpus.h"
 #include "ratios.h"
+#include "search_queries.h"
 
 #include "app/startup.h"
 
@@ -20,6 +21,27 @@
 namespace {
 
 using Run = benchmark::BenchmarkReporter::Run;
+
+// "100000" as "100k", "100000/2" as "100k 0": the size, then the query.
+std::string ArgumentsLabel(const std::string& arguments) {
+    std::string label = kanadex::bench::SizeLabel(std::stoul(arguments));
+    if (const std::size_t slash = arguments.find('/'); slash != std::string::npos) {
+        label += ' ';
+        label += kanadex::bench::kQueries[std::stoul(arguments.substr(slash + 1))].utf8;
+    }
+    return label;
+}
+
+// 1.5 as "1.5", 1.25 as "1.25".
+std::string TargetLabel(double target) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%.2f", target);
+    std::string text = label;
+    if (text.back() == '0') {
+        text.pop_back();
+    }
+    return text;
+}
 
 // Keeps the median time of every benchmark and size while the console shows the runs.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -45,9 +67,9 @@ public:
                 if (floor == medians_.end() || floor->second <= 0) {
                     continue;
                 }
-                std::printf("RATIO %s %s %.2f %.1f\n", ratio.operation.data(),
-                            kanadex::bench::SizeLabel(std::stoul(name.second)).c_str(),
-                            measured / floor->second, ratio.target);
+                std::printf("RATIO %s %s %.2f %s\n", ratio.operation.data(),
+                            ArgumentsLabel(name.second).c_str(), measured / floor->second,
+                            TargetLabel(ratio.target).c_str());
             }
         }
     }
@@ -56,21 +78,22 @@ private:
     std::map<std::pair<std::string, std::string>, double> medians_;
 };
 
-// The growth of peak resident memory by a change of tab, measured in a process of its own, where
-// no earlier benchmark has left memory behind. The data file is written first, so that writing
-// it leaves nothing behind in that process either.
-void PrintMemory() {
+// The growth of peak resident memory by an operation on the largest data file, measured in a
+// process of its own, where no earlier benchmark has left memory behind. The data file is written
+// first, so that writing it leaves nothing behind in that process either.
+void PrintMemory(const char* operation, const std::string& target) {
     kanadex::bench::CorpusFile(1'000'000);
     const std::string probe =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kanadex_memory_probe")
-            .string();
+            .string() +
+        " " + operation;
     FILE* output = ::popen(probe.c_str(), "r");
     double megabytes = 0;
     const bool read = output && std::fscanf(output, "%lf", &megabytes) == 1;
     if (output && ::pclose(output) == 0 && read) {
-        std::printf("MEMORY tab-change 1M %.1f 10\n", megabytes);
+        std::printf("MEMORY %s 1M %.1f %s\n", operation, megabytes, target.c_str());
     } else {
-        std::printf("MEMORY tab-change 1M failed 10\n");
+        std::printf("MEMORY %s 1M failed %s\n", operation, target.c_str());
     }
 }
 
@@ -112,7 +135,12 @@ int main(int argc, char** argv) {
     reporter.PrintRatios();
     if (!HasFlag(argc, argv, "--benchmark_filter") &&
         !HasFlag(argc, argv, "--benchmark_list_tests")) {
-        PrintMemory();
+        PrintMemory("tab-change", "10");
+        // At most one and a half times the data file.
+        const double fileMegabytes =
+            static_cast<double>(std::filesystem::file_size(kanadex::bench::CorpusFile(1'000'000))) /
+            (1024.0 * 1024.0);
+        PrintMemory("search", std::to_string(static_cast<int>(fileMegabytes * 1.5)));
     }
     benchmark::Shutdown();
     return 0;

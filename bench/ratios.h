@@ -13,15 +13,18 @@ struct Ratio {
     double target;
 };
 
+// A benchmark with a second argument names a query of kQueries, shown after the size.
 inline constexpr Ratio kRatios[] = {
     {"load-key", "BM_LoadKeyLines", "BM_ReadFloor", 1.5},
-    {"tab-change", "BM_TabChange", "BM_ReadFloor", 2.0},
-    {"tab-change-20k", "BM_TabChange20k", "BM_ReadFloor", 2.0},
-    {"add", "BM_Add", "BM_SaveFloor", 3.0},
-    {"edit", "BM_Edit", "BM_SaveFloor", 3.0},
-    {"delete", "BM_Delete", "BM_SaveFloor", 3.0},
-    {"start-up", "BM_StartUp", "BM_BareWindow", 1.3},
+    {"tab-change", "BM_TabChange", "BM_ReadFloor", 1.5},
+    {"tab-change-20k", "BM_TabChange20k", "BM_ReadFloor", 1.5},
+    {"add", "BM_Add", "BM_SaveFloor", 1.5},
+    {"edit", "BM_Edit", "BM_SaveFloor", 1.5},
+    {"delete", "BM_Delete", "BM_SaveFloor", 1.5},
+    {"start-up", "BM_StartUp", "BM_BareWindow", 1.25},
     {"search", "BM_Search", "BM_ReadFloor", 3.0},
+    {"search-open", "BM_SearchOpen", "BM_SearchOpenFloor", 3.0},
+    {"search-key", "BM_SearchKey", "BM_SearchKeyFloor", 2.0},
     {"import-vcard", "BM_ImportVCard", "BM_SaveFloor", 3.0},
 };
 

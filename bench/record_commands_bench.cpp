@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,15 +17,17 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-// The floor for a change to the file: the whole file read and written to a copy, flushed to the
-// disk once.
+// The floor for a change to the file that keeps it whole on disk: the whole file read and
+// written to a new file in 1 MiB blocks, flushed, renamed over a copy, and the folder flushed.
 void BM_SaveFloor(benchmark::State& state) {
     const std::string& path = bench::CorpusFile(static_cast<std::size_t>(state.range(0)));
     const std::string copy = bench::ScratchCopy(path, "floor");
+    const std::string temp = copy + ".new";
+    const std::string folder = std::filesystem::path(copy).parent_path().string();
     const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
     for (auto _ : state) {
         const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (in < 0 || out < 0) {
             state.SkipWithError("cannot open the files");
             break;
@@ -37,6 +40,10 @@ void BM_SaveFloor(benchmark::State& state) {
         written = written && ::fsync(out) == 0;
         ::close(in);
         ::close(out);
+        written = written && ::rename(temp.c_str(), copy.c_str()) == 0;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        written = written && dir >= 0 && ::fsync(dir) == 0;
+        ::close(dir);
         if (!written) {
             state.SkipWithError("cannot write the copy");
             break;
@@ -82,7 +89,7 @@ void BM_Delete(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_SaveFloor)->Apply(Sizes);

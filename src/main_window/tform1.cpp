@@ -129,19 +129,37 @@ void TForm1::InitPage() {
     // data set before stays on show when the file cannot be read.
     TabControl1->setCurrentIndex(kFirstGroupTab);
     ShowColumnButtons();
-    LoadHeader();
+    // The header and the first group's page, which the window shows next, in one pass over the
+    // file. The page's key is that of kana mode; should the header switch to custom tabs and
+    // the tab list another key, the page is read on its own.
+    ReadPage firstPage{*KeyFor(kFirstGroupTab, 0, false), {}};
+    ReadHeader(&firstPage);
+    firstPage_ = std::move(firstPage);
+    // Never kept beyond this page: any later read is of the file as it is then.
+    const struct Forget {
+        std::optional<ReadPage>& page;
+        ~Forget() { page.reset(); }
+    } forget{firstPage_};
     TabControl1Change();
     TabControl1->repaint();
     ListBox1->setToolTip(SelIndex < ListBox1->count() ? ListBox1->text(SelIndex) : QString());
 }
 
+void TForm1::LoadHeader() { ReadHeader(nullptr); }
+
 // The header lines are read on their own; ListBox2 keeps the page's lines. A header that cannot
-// be read leaves an empty page under the captions of a file without header lines.
-void TForm1::LoadHeader() {
+// be read leaves an empty page under the captions of a file without header lines. With page, the
+// lines of its key are read in the same pass.
+void TForm1::ReadHeader(ReadPage* page) {
     pageSetUp_ = false;
     LineList headerLines;
     try {
-        kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", headerLines);
+        if (page != nullptr) {
+            kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", headerLines, page->key,
+                                  page->lines);
+        } else {
+            kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", headerLines);
+        }
     } catch (const std::exception&) {
         ShowHeader(PageHeaderFrom({}));
         ShowEmptyPage();
@@ -197,6 +215,12 @@ void TForm1::FillNameList() {
         CurrentKey = std::move(*key);
     }
     LineList lines;
+    if (firstPage_ && firstPage_->key == CurrentKey) {
+        std::swap(lines, firstPage_->lines);
+        firstPage_.reset();
+        ShowPage(std::move(lines));
+        return;
+    }
     try {
         kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), CurrentKey, lines);
     } catch (const std::exception&) {

@@ -119,6 +119,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct ReadPage {
+        std::string key;
+        LineList lines;
+    };
+
+    void ReadHeader(ReadPage* page);
     void BuildControls();
     void BuildMenus();
     void WireEvents();
@@ -163,6 +169,13 @@ private:
     // The header of the data file in use was read since InitPage; until then a reload sets the
     // page up as at start.
     bool pageSetUp_ = false;
+    // The first page's lines, read in one pass with the header while a data set is set up and
+    // taken by FillNameList.
+    std::optional<ReadPage> firstPage_;
+    // Every line of the file while a change (a record command, undo or redo) is made. Each
+    // change reads the file anew; the memory is kept, since a large file's lines faulted in afresh
+    // cost more than the read.
+    LineList allLines_;
 };
 
 }  // namespace kanadex

@@ -66,7 +66,8 @@ void TForm1::pmnu3Click() {
     for (const auto& [key, caption] : captions.pages) {
         keys.push_back(key);
     }
-    const RecordSearch search(std::move(lines), keys);
+    // The dialog folds the records while it is open.
+    RecordSearch search(std::move(lines), keys, 0);
     SearchDialog dialog(search, captions, this);
     dialog.move(x() + 20, y());
     if (ShowSearchModal(dialog) != QDialog::Accepted || !dialog.Chosen()) {

@@ -13,9 +13,8 @@ namespace kanadex {
 
 bool TForm1::SaveChange(const std::function<std::optional<EditStep>(LineList&)>& change) {
     std::optional<EditStep> step;
-    LineList lines;
     const bool written =
-        ChangeAllLines(DataFileNativePath(CurrentFile), lines, [&](LineList& read) {
+        ChangeAllLines(DataFileNativePath(CurrentFile), allLines_, [&](LineList& read) {
             step = change(read);
             return step.has_value();
         });

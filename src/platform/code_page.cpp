@@ -68,11 +68,6 @@ UConverter* Cp932Converter() {
     return converter.get();
 }
 
-bool IsTrailByte(char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
 // ICU's answer for each code of a single or a double byte, asked once per thread: names are short
@@ -90,7 +85,7 @@ public:
         std::size_t i = from;
         while (i < bytes.size() && !IsAscii(bytes[i])) {
             const bool pair = IsCp932LeadByte(bytes[i]);
-            if (pair && (i + 1 == bytes.size() || !IsTrailByte(bytes[i + 1]))) {
+            if (pair && (i + 1 == bytes.size() || !IsCp932TrailByte(bytes[i + 1]))) {
                 text.resize(start);
                 return std::nullopt;
             }
@@ -148,7 +143,7 @@ std::size_t DecodeRun(std::string_view bytes, std::size_t from, std::u16string& 
     std::size_t end = from;
     while (end < bytes.size() && !IsAscii(bytes[end])) {
         const bool pair =
-            IsCp932LeadByte(bytes[end]) && end + 1 < bytes.size() && IsTrailByte(bytes[end + 1]);
+            IsCp932LeadByte(bytes[end]) && end + 1 < bytes.size() && IsCp932TrailByte(bytes[end + 1]);
         end += pair ? 2 : 1;
     }
     const std::string_view run = bytes.substr(from, end - from);
@@ -228,11 +223,6 @@ Cp932Encoding Encode(std::u16string_view text, bool typed) {
 }
 
 }  // namespace
-
-bool IsCp932LeadByte(char byte) {
-    const auto b = static_cast<unsigned char>(byte);
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 std::u16string Cp932ToUtf16(std::string_view bytes) {
     std::u16string text;

@@ -9,7 +9,17 @@ namespace kanadex {
 // Shift-JIS as Microsoft's code page 932 maps it. Decoding is for showing only: several CP932
 // codes share one Unicode character, so stored bytes are never recomputed from shown text.
 
-bool IsCp932LeadByte(char byte);
+// Inline, since the search's fold asks for every byte of a file.
+inline bool IsCp932LeadByte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Whether byte may follow a first byte as the second byte of a code.
+inline bool IsCp932TrailByte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
 
 // Invalid bytes come out as U+FFFD.
 std::u16string Cp932ToUtf16(std::string_view bytes);

@@ -258,7 +258,7 @@ private:
 // be made in its folder, the new one cannot have the old one's owner, group, access control
 // list or extended attributes, or it cannot be renamed over the old one.
 bool ReplaceThroughTempFile(const fs::path& target, const std::optional<ExistingFile>& existing,
-                            std::string_view content,
+                            const FileContent& content,
                             const std::optional<FileStamp>& unchangedSince) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     RemoveTempFilesOfEndedProcesses(folder);
@@ -282,7 +282,7 @@ bool ReplaceThroughTempFile(const fs::path& target, const std::optional<Existing
             return false;
         }
     }
-    WriteAll(temp->fd(), content);
+    content.WriteTo(temp->fd());
     temp->FlushAndClose();
     if (!temp->RenameOver(target, unchangedSince)) {
         // A new file, where none was before, has nothing to be written in place of.
@@ -297,7 +297,7 @@ bool ReplaceThroughTempFile(const fs::path& target, const std::optional<Existing
 
 }  // namespace
 
-void ReplaceFileAtomically(const std::string& path, std::string_view content,
+void ReplaceFileAtomically(const std::string& path, const FileContent& content,
                            const std::optional<FileStamp>& unchangedSince) {
     if (path.empty()) {
         ThrowErrno(ENOENT, "no file name");
@@ -310,7 +310,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content,
     // The file written in place must be the one checked: in a folder that others may write, it
     // may have been swapped for another since.
     const auto inPlace = [&] {
-        WriteInPlace(target, content, unchangedSince.value_or(existing->stamp));
+        WriteInPlace(target, content.Whole(), unchangedSince.value_or(existing->stamp));
     };
     if (existing && existing->links > 1) {
         inPlace();
@@ -319,6 +319,11 @@ void ReplaceFileAtomically(const std::string& path, std::string_view content,
     if (!ReplaceThroughTempFile(target, existing, content, unchangedSince)) {
         inPlace();
     }
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view content,
+                           const std::optional<FileStamp>& unchangedSince) {
+    ReplaceFileAtomically(path, ByteContent(content), unchangedSince);
 }
 
 }  // namespace kanadex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_content.h"
 #include "platform/file_stamp.h"
 
 #include <optional>
@@ -24,6 +25,8 @@ namespace kanadex {
 // place only while the file still has that stamp: otherwise another program has written it since
 // and FileChangedMeanwhile is thrown with the file unchanged. The access control list and the
 // extended attributes go over to the new file; where they cannot, the file is written in place.
+void ReplaceFileAtomically(const std::string& path, const FileContent& content,
+                           const std::optional<FileStamp>& unchangedSince = std::nullopt);
 void ReplaceFileAtomically(const std::string& path, std::string_view content,
                            const std::optional<FileStamp>& unchangedSince = std::nullopt);
 

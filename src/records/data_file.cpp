@@ -9,9 +9,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -97,17 +100,12 @@ bool FieldOneIs(std::string_view line, std::string_view key) {
 }
 
 // A read that fails on the way keeps the lines read so far. A file written while it was read
-// may have been read half old and half new, which fails too.
-template <typename Keep>
-FileStamp LoadLines(const std::string& file, LineList& list, Keep keep) {
-    list.clear();
+// may have been read half old and half new, which fails too. onLine takes each line.
+template <typename OnLine>
+FileStamp ReadLines(const std::string& file, OnLine onLine) {
     try {
         LineReader reader(file);
-        reader.ForEachLine([&](std::string_view line) {
-            if (keep(line)) {
-                list.push_back(line);
-            }
-        });
+        reader.ForEachLine(onLine);
         if (reader.ChangedSinceOpened()) {
             throw FileBeingWritten(file);
         }
@@ -116,6 +114,57 @@ FileStamp LoadLines(const std::string& file, LineList& list, Keep keep) {
         ThrowInOutError(file, cause);
     }
 }
+
+// Field 1 never holds a comma, so a key with one matches no line; the file is read all the same,
+// so that it fails as any load does.
+bool CanMatch(std::string_view key) { return key.find(',') == std::string_view::npos; }
+
+// The lines, each followed by CR LF, written in blocks: a large file is never composed whole in
+// memory, which for a file of 100 MB cost more than writing it. The block stays for the next save.
+class LinesContent : public FileContent {
+public:
+    explicit LinesContent(const LineList& lines) : lines_(lines) {}
+
+    void WriteTo(int fd) const override {
+        constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+        thread_local const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        std::size_t used = 0;
+        const auto append = [&](std::string_view bytes) {
+            while (!bytes.empty()) {
+                if (used == kBlockSize) {
+                    WriteAll(fd, {block.get(), used});
+                    used = 0;
+                }
+                const std::size_t part = std::min(bytes.size(), kBlockSize - used);
+                std::memcpy(block.get() + used, bytes.data(), part);
+                used += part;
+                bytes.remove_prefix(part);
+            }
+        };
+        for (const std::string_view line : lines_) {
+            append(line);
+            append("\r\n");
+        }
+        WriteAll(fd, {block.get(), used});
+    }
+
+    std::string Whole() const override {
+        std::size_t size = 0;
+        for (const std::string_view line : lines_) {
+            size += line.size() + 2;
+        }
+        std::string content;
+        content.reserve(size);
+        for (const std::string_view line : lines_) {
+            content += line;
+            content += "\r\n";
+        }
+        return content;
+    }
+
+private:
+    const LineList& lines_;
+};
 
 // For a file other than the data file, whose name the message does not go without.
 [[noreturn]] void ThrowNamedInOutError(const std::string& file, const std::system_error& cause) {
@@ -126,19 +175,6 @@ FileStamp LoadLines(const std::string& file, LineList& list, Keep keep) {
     throw WithFileName(file, EInOutError(MessageFor(file, error), error));
 }
 
-std::string FileContent(const LineList& list) {
-    std::size_t size = 0;
-    for (const std::string_view line : list) {
-        size += line.size() + 2;
-    }
-    std::string content;
-    content.reserve(size);
-    for (const std::string_view line : list) {
-        content += line;
-        content += "\r\n";
-    }
-    return content;
-}
 
 }  // namespace
 
@@ -146,21 +182,39 @@ EInOutError::EInOutError(const std::string& message, int errorCode, std::string 
     : std::runtime_error(message), errorCode_(errorCode), file_(std::move(file)) {}
 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
-    // Field 1 never holds a comma, so such a key matches no line; the file is read all the same,
-    // so that it fails as any load does.
-    const bool keyCanMatch = key.find(',') == std::string_view::npos;
-    LoadLines(file, list, [key, keyCanMatch](std::string_view line) {
-        return keyCanMatch && FieldOneIs(line, key);
+    list.clear();
+    const bool keyCanMatch = CanMatch(key);
+    ReadLines(file, [&](std::string_view line) {
+        if (keyCanMatch && FieldOneIs(line, key)) {
+            list.push_back(line);
+        }
+    });
+}
+
+void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
+                  std::string_view otherKey, LineList& otherList) {
+    list.clear();
+    otherList.clear();
+    const bool keyCanMatch = CanMatch(key);
+    const bool otherCanMatch = CanMatch(otherKey);
+    ReadLines(file, [&](std::string_view line) {
+        if (keyCanMatch && FieldOneIs(line, key)) {
+            list.push_back(line);
+        }
+        if (otherCanMatch && FieldOneIs(line, otherKey)) {
+            otherList.push_back(line);
+        }
     });
 }
 
 FileStamp LoadAllLines(const std::string& file, LineList& list) {
-    return LoadLines(file, list, [](std::string_view) { return true; });
+    list.clear();
+    return ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
 }
 
 void SaveAllLines(const std::string& file, const LineList& list) {
     try {
-        ReplaceFileAtomically(file, FileContent(list));
+        ReplaceFileAtomically(file, LinesContent(list));
     } catch (const std::system_error& cause) {
         ThrowInOutError(file, cause);
     }
@@ -200,7 +254,7 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
             return false;
         }
         try {
-            ReplaceFileAtomically(file, FileContent(lines), read);
+            ReplaceFileAtomically(file, LinesContent(lines), read);
             return true;
         } catch (const FileChangedMeanwhile& cause) {
             if (attempt == kAttempts) {

@@ -1,19 +1,13 @@
 #include "records/record_search.h"
 
-#include "platform/code_page.h"
 #include "records/record_line.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/translit.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -21,90 +15,20 @@ namespace kanadex {
 namespace {
 
 // Inside the folded text: fields end with kFieldEnd, memo lines are joined with kLineBreak,
-// records end with kRecordEnd. A query never holds them, so no hit spans two fields.
-constexpr char16_t kFieldEnd = u'\x1f';
-constexpr char16_t kRecordEnd = u'\x1e';
-constexpr char16_t kLineBreak = u'\n';
-constexpr char kNotADigit = 'x';
+// records end with kRecordEnd. Neither a query nor a folded field holds them, so no hit spans
+// two fields.
+constexpr char kFieldEnd = '\x1f';
+constexpr char kRecordEnd = '\x1e';
+constexpr char kLineBreak = '\n';
 
 bool IsStructure(char16_t c) { return c == kFieldEnd || c == kRecordEnd || c == kLineBreak; }
-
-const icu::Normalizer2& NfkcCaseFold() {
-    UErrorCode error = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCCasefoldInstance(error);
-    if (U_FAILURE(error)) {
-        throw std::runtime_error(std::string("cannot open the normalization: ") +
-                                 u_errorName(error));
-    }
-    return *normalizer;
-}
-
-const icu::Transliterator& KatakanaToHiragana() {
-    thread_local const std::unique_ptr<icu::Transliterator> transliterator = [] {
-        UErrorCode error = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> opened(
-            icu::Transliterator::createInstance("Katakana-Hiragana", UTRANS_FORWARD, error));
-        if (U_FAILURE(error)) {
-            throw std::runtime_error(std::string("cannot open the kana transliteration: ") +
-                                     u_errorName(error));
-        }
-        return opened;
-    }();
-    return *transliterator;
-}
-
-// The transliteration is the slow step, and most text holds no katakana once folded.
-bool HasKatakana(const icu::UnicodeString& text) {
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char16_t c = text.charAt(i);
-        if ((c >= u'\u30a1' && c <= u'\u30fa') || c == u'\u30fd' || c == u'\u30fe') {
-            return true;
-        }
-    }
-    return false;
-}
-
-icu::UnicodeString FoldedText(std::u16string_view text) {
-    UErrorCode error = U_ZERO_ERROR;
-    icu::UnicodeString folded = NfkcCaseFold().normalize(
-        icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())), error);
-    if (U_FAILURE(error)) {
-        throw std::runtime_error(std::string("cannot fold text for the search: ") +
-                                 u_errorName(error));
-    }
-    if (HasKatakana(folded)) {
-        KatakanaToHiragana().transliterate(folded);
-    }
-    return folded;
-}
-
-// What stands between the digits of a phone number: blanks, dashes of every kind (the minus
-// sign and the long vowel mark are typed for them too), brackets and dots.
-bool IsPhoneSeparator(UChar32 c) {
-    switch (u_charType(c)) {
-        case U_SPACE_SEPARATOR:
-        case U_DASH_PUNCTUATION:
-        case U_START_PUNCTUATION:
-        case U_END_PUNCTUATION:
-            return true;
-        default:
-            return c == u'\t' || c == u'.' || c == u'\u2212' || c == u'\u30fc';
-    }
-}
-
-bool IsDigit(UChar32 c) { return c >= u'0' && c <= u'9'; }
 
 // The query as the search compares it, without blanks around it and without the structure
 // marks of the folded text.
 icu::UnicodeString FoldedQuery(std::u16string_view query) {
-    icu::UnicodeString folded = FoldedText(query);
-    icu::UnicodeString kept;
-    for (int32_t i = 0; i < folded.length(); ++i) {
-        if (!IsStructure(folded.charAt(i))) {
-            kept.append(folded.charAt(i));
-        }
-    }
-    return kept.trim();
+    std::u16string folded = FoldTyped(query);
+    std::erase_if(folded, IsStructure);
+    return icu::UnicodeString(folded.data(), static_cast<int32_t>(folded.size())).trim();
 }
 
 // The digits of a query made of digits and separators only; empty for any other query.
@@ -112,7 +36,7 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
     std::string digits;
     for (int32_t i = 0; i < query.length(); ++i) {
         const char16_t c = query.charAt(i);
-        if (IsDigit(c)) {
+        if (c >= u'0' && c <= u'9') {
             digits += static_cast<char>(c);
         } else if (!IsPhoneSeparator(c)) {
             return {};
@@ -121,101 +45,129 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
     return digits;
 }
 
-std::string Utf8(const icu::UnicodeString& text) {
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return utf8;
-}
-
-// Every key a line can have, mapped to how many of its lines came before.
-using KeyCounts = std::map<std::string, std::uint32_t, std::less<>>;
-
-// A record's fields as one text for folding; a structure mark inside a field is a blank here.
-std::u16string RecordText(std::string_view line) {
-    std::u16string text;
-    const auto append = [&text](std::string_view cp932) {
-        std::u16string decoded = Cp932ToUtf16(cp932);
-        std::replace_if(decoded.begin(), decoded.end(), IsStructure, u' ');
-        text += decoded;
-    };
-    for (int n = 2; n <= 6; ++n) {
-        append(GetField(line, n));
-        text += kFieldEnd;
+// Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark. Field n is
+// the text up to the next comma, and past the last comma every field is the text after it.
+void AppendRecord(std::string_view line, FoldWriter& folded) {
+    const std::size_t firstComma = line.find(',');
+    std::string_view rest = firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
+    std::string_view field;
+    for (int n = 2; n <= 7; ++n) {
+        const std::size_t comma = rest.find(',');
+        field = comma == std::string_view::npos ? rest : rest.substr(0, comma);
+        if (n == 7) {
+            break;
+        }
+        folded.Append(field);
+        folded.AppendMark(kFieldEnd);
+        if (comma != std::string_view::npos) {
+            rest.remove_prefix(comma + 1);
+        }
     }
     bool first = true;
-    for (const std::string& memoLine : MemoLinesFromField(GetField(line, 7))) {
+    for (const std::string& memoLine : MemoLinesFromField(field)) {
         if (!std::exchange(first, false)) {
-            text += kLineBreak;
+            folded.AppendMark(kLineBreak);
         }
-        append(memoLine);
+        folded.Append(memoLine);
     }
-    return text;
+    folded.AppendMark(kRecordEnd);
+}
+
+// A sample is enough to tell common bytes from rare ones: the first MiB of the text.
+void CountBytes(std::string_view text, std::array<std::uint32_t, 256>& counts, std::size_t& sampled) {
+    constexpr std::size_t kSample = std::size_t{1} << 20;
+    for (; sampled < std::min(text.size(), kSample); ++sampled) {
+        ++counts[static_cast<unsigned char>(text[sampled])];
+    }
 }
 
 }  // namespace
 
-RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageKeys)
+RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageKeys,
+                           std::size_t foldNow)
     : lines_(std::move(lines)) {
-    KeyCounts keys;
     for (const std::string& key : pageKeys) {
-        keys.emplace(key, 0);
+        keys_.emplace(key, 0);
     }
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto key = keys.find(GetField(lines_[i], 1));
-        if (key == keys.end()) {
-            continue;
-        }
-        records_.push_back({static_cast<std::uint32_t>(i), key->second++});
-        const icu::UnicodeString folded = FoldedText(RecordText(lines_[i]));
+    FoldMore(foldNow);
+}
 
-        plain_.starts.push_back(plain_.text.size());
-        folded.toUTF8String(plain_.text);
-        plain_.text += static_cast<char>(kRecordEnd);
-
-        digits_.starts.push_back(digits_.text.size());
-        for (int32_t j = 0; j < folded.length(); ++j) {
-            const char16_t c = folded.charAt(j);
-            if (IsDigit(c) || IsStructure(c)) {
-                digits_.text += static_cast<char>(c);
-            } else if (!IsPhoneSeparator(c) &&
-                       (digits_.text.empty() || digits_.text.back() != kNotADigit)) {
-                digits_.text += kNotADigit;
+void RecordSearch::FoldMore(std::size_t count) {
+    const std::size_t end = folded_ + std::min(count, lines_.size() - folded_);
+    {
+        FoldWriter writer(text_);
+        for (; folded_ < end; ++folded_) {
+            const std::string_view line = lines_[folded_];
+            const auto key = keys_.find(GetFieldView(line, 1));
+            if (key == keys_.end()) {
+                continue;
             }
+            records_.push_back({static_cast<std::uint32_t>(folded_), key->second++});
+            plain_.starts.push_back(writer.TextSize());
+            digits_.starts.push_back(writer.DigitsSize());
+            AppendRecord(line, writer);
         }
-        digits_.text += static_cast<char>(kRecordEnd);
     }
+    CountBytes(text_.text, plain_.byteCounts, plain_.sampled);
+    CountBytes(text_.digits, digits_.byteCounts, digits_.sampled);
 }
 
 std::string_view RecordSearch::Line(std::size_t record) const {
     return lines_[records_[record].line];
 }
 
-std::vector<SearchHit> RecordSearch::Find(std::u16string_view query) const {
+std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t first) const {
     const icu::UnicodeString folded = FoldedQuery(query);
     if (folded.isEmpty()) {
         return {};
     }
     const std::string digits = DigitsOfQuery(folded);
-    return digits.empty() ? FindIn(plain_, Utf8(folded)) : FindIn(digits_, digits);
+    if (!digits.empty()) {
+        return FindIn(text_.digits, digits_, first, digits);
+    }
+    std::string utf8;
+    folded.toUTF8String(utf8);
+    return FindIn(text_.text, plain_, first, utf8);
 }
 
-// memmem rather than a searcher of the standard library: on text where most characters begin
-// with the same UTF-8 byte it is several times faster, and a keystroke waits for this loop.
-std::vector<SearchHit> RecordSearch::FindIn(const FoldedRecords& folded, std::string_view query) {
+// The query's rarest byte is looked for with memchr and the query compared around it, as grep
+// does: in Japanese text most characters begin with the same UTF-8 byte, which makes a search
+// for the first byte stop at nearly every character. After a hit the search goes on from the
+// next record, found by walking the record starts forward with the hits.
+std::vector<SearchHit> RecordSearch::FindIn(std::string_view text, const Starts& folded,
+                                            std::size_t first, std::string_view query) {
+    std::size_t rare = 0;
+    for (std::size_t i = 1; i < query.size(); ++i) {
+        if (folded.byteCounts[static_cast<unsigned char>(query[i])] <
+            folded.byteCounts[static_cast<unsigned char>(query[rare])]) {
+            rare = i;
+        }
+    }
     std::vector<SearchHit> hits;
-    const char* const begin = folded.text.data();
-    const char* const end = begin + folded.text.size();
-    const char* from = begin;
-    while (const void* found =
-               ::memmem(from, static_cast<std::size_t>(end - from), query.data(), query.size())) {
-        const char* at = static_cast<const char*>(found);
-        const std::size_t offset = static_cast<std::size_t>(at - begin);
-        const auto next = std::upper_bound(folded.starts.begin(), folded.starts.end(), offset);
-        const std::size_t record = static_cast<std::size_t>(next - folded.starts.begin()) - 1;
-        const auto field =
-            std::count(begin + folded.starts[record], at, static_cast<char>(kFieldEnd));
-        hits.push_back({record, static_cast<SearchField>(field)});
-        from = next == folded.starts.end() ? end : begin + *next;
+    const std::vector<std::size_t>& starts = folded.starts;
+    if (first >= starts.size()) {
+        return hits;
+    }
+    std::size_t record = first;
+    std::size_t from = starts[first] + rare;
+    while (from < text.size()) {
+        const auto* at = static_cast<const char*>(
+            std::memchr(text.data() + from, query[rare], text.size() - from));
+        if (at == nullptr) {
+            break;
+        }
+        const std::size_t start = static_cast<std::size_t>(at - text.data()) - rare;
+        if (text.compare(start, query.size(), query) != 0) {
+            from = start + rare + 1;
+            continue;
+        }
+        while (record + 1 < starts.size() && starts[record + 1] <= start) {
+            ++record;
+        }
+        const auto field = std::count(text.begin() + static_cast<std::ptrdiff_t>(starts[record]),
+                                      text.begin() + static_cast<std::ptrdiff_t>(start), kFieldEnd);
+        hits.push_back({static_cast<std::uint32_t>(record), static_cast<SearchField>(field)});
+        from = (record + 1 < starts.size() ? starts[record + 1] : text.size()) + rare;
     }
     return hits;
 }

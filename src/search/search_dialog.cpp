@@ -3,6 +3,7 @@
 #include "records/record_line.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
+#include "ui/error_box.h"
 #include "ui/window_look.h"
 
 #include <QHeaderView>
@@ -15,6 +16,12 @@ namespace kanadex {
 namespace {
 
 enum Column { kNameColumn, kPageColumn, kFieldColumn, kColumns };
+
+// A piece takes a few milliseconds, so keys typed meanwhile are taken between two pieces. The
+// first, folded before the dialog shows, is smaller: a file of a few hundred records is searched
+// whole from the first key on, and a large one opens at once.
+constexpr std::size_t kFirstPieceLines = 1024;
+constexpr std::size_t kPieceLines = 8192;
 
 std::function<void(SearchDialog&)>& Answer() {
     static std::function<void(SearchDialog&)> answer;
@@ -35,6 +42,16 @@ void SearchResults::setHits(std::vector<SearchHit> hits) {
     beginResetModel();
     hits_ = std::move(hits);
     endResetModel();
+}
+
+void SearchResults::appendHits(const std::vector<SearchHit>& hits) {
+    if (hits.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(hits.size()) - 1);
+    hits_.insert(hits_.end(), hits.begin(), hits.end());
+    endInsertRows();
 }
 
 int SearchResults::rowCount(const QModelIndex& parent) const {
@@ -72,8 +89,7 @@ QVariant SearchResults::headerData(int section, Qt::Orientation orientation, int
     return kHeaders.at(static_cast<std::size_t>(section));
 }
 
-SearchDialog::SearchDialog(const RecordSearch& search, const SearchCaptions& captions,
-                           QWidget* parent)
+SearchDialog::SearchDialog(RecordSearch& search, const SearchCaptions& captions, QWidget* parent)
     : QDialog(parent), search_(search) {
     setFont(WindowFont());
     setFixedSize(300, 240);
@@ -88,16 +104,26 @@ SearchDialog::SearchDialog(const RecordSearch& search, const SearchCaptions& cap
     Query->installEventFilter(this);
 
     results_ = new SearchResults(search, captions, this);
-    Results = new QTreeView(this);
+    // A table rather than a tree: a tree lays out every row when one is made current, which for
+    // a query that most of a million records hold cost more than the search. The table's rows
+    // are of one fixed height, and only those on show are laid out and painted.
+    Results = new QTableView(this);
     Results->setGeometry(8, 34, 284, 180);
     Results->setModel(results_);
-    Results->setRootIsDecorated(false);
-    Results->setUniformRowHeights(true);
-    Results->setAllColumnsShowFocus(true);
+    Results->setShowGrid(false);
+    Results->setWordWrap(false);
+    Results->verticalHeader()->hide();
+    Results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Results->verticalHeader()->setMinimumSectionSize(1);
+    Results->verticalHeader()->setDefaultSectionSize(Results->fontMetrics().height() + 2);
+    Results->horizontalHeader()->setHighlightSections(false);
+    Results->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Results->setTabKeyNavigation(false);
+    Results->setSelectionBehavior(QAbstractItemView::SelectRows);
     Results->setSelectionMode(QAbstractItemView::SingleSelection);
     Results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Results->header()->setStretchLastSection(true);
+    Results->horizontalHeader()->setStretchLastSection(true);
     Results->setColumnWidth(kNameColumn, 130);
     Results->setColumnWidth(kPageColumn, 60);
     Results->installEventFilter(this);
@@ -108,10 +134,34 @@ SearchDialog::SearchDialog(const RecordSearch& search, const SearchCaptions& cap
     // An input method's text in composition is no part of the field's text: only what is
     // committed searches.
     connect(Query, &QLineEdit::textChanged, this, [this] { QueryChange(); });
-    connect(Results, &QTreeView::doubleClicked, this,
+    connect(Results, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { Choose(index); });
+    if (!search_.Folded()) {
+        FoldPiece(kFirstPieceLines);
+        folding_ = new QTimer(this);
+        connect(folding_, &QTimer::timeout, this, [this] {
+            if (!Guarded([this] { FoldPiece(kPieceLines); }) || search_.Folded()) {
+                folding_->stop();
+            }
+        });
+        folding_->start(0);
+    }
     QueryChange();
     Query->setFocus();
+}
+
+void SearchDialog::FoldPiece(std::size_t lines) {
+    const std::size_t first = search_.size();
+    search_.FoldMore(lines);
+    const QString query = Query->text();
+    const bool wasEmpty = results_->rowCount() == 0;
+    results_->appendHits(search_.Find(
+        std::u16string_view(reinterpret_cast<const char16_t*>(query.utf16()), query.size()),
+        first));
+    if (wasEmpty && results_->rowCount() > 0) {
+        Results->setCurrentIndex(results_->index(0, 0));
+    }
+    ShowCount();
 }
 
 void SearchDialog::QueryChange() {
@@ -121,8 +171,17 @@ void SearchDialog::QueryChange() {
     if (results_->rowCount() > 0) {
         Results->setCurrentIndex(results_->index(0, 0));
     }
-    Count->setText(query.trimmed().isEmpty() ? QString()
-                                             : QStringLiteral("%1 件").arg(results_->rowCount()));
+    ShowCount();
+}
+
+void SearchDialog::ShowCount() {
+    if (Query->text().trimmed().isEmpty()) {
+        Count->clear();
+    } else if (search_.Folded()) {
+        Count->setText(QStringLiteral("%1 件").arg(results_->rowCount()));
+    } else {
+        Count->setText(QStringLiteral("%1 件（検索中）").arg(results_->rowCount()));
+    }
 }
 
 void SearchDialog::Choose(const QModelIndex& index) {

@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
-#include <QTreeView>
+#include <QTableView>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -30,6 +31,7 @@ class SearchResults : public QAbstractTableModel {
 public:
     SearchResults(const RecordSearch& search, const SearchCaptions& captions, QObject* parent);
     void setHits(std::vector<SearchHit> hits);
+    void appendHits(const std::vector<SearchHit>& hits);
     const std::vector<SearchHit>& hits() const { return hits_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -45,20 +47,23 @@ private:
 
 // The search dialog: a query field and the records that hold the query, found again as the
 // query changes. Enter or a double click on a record chooses it and closes the dialog; Esc
-// closes it without a choice.
+// closes it without a choice. Records not yet folded are folded a piece at a time while the
+// dialog is open, and what they hold joins the list, so that a large file never keeps the
+// window from taking keys.
 class SearchDialog : public QDialog {
     Q_OBJECT
 
 public:
     // search and captions must outlive the dialog.
-    SearchDialog(const RecordSearch& search, const SearchCaptions& captions,
-                 QWidget* parent = nullptr);
+    SearchDialog(RecordSearch& search, const SearchCaptions& captions, QWidget* parent = nullptr);
 
     // The record chosen when the dialog was accepted.
     std::optional<SearchHit> Chosen() const { return chosen_; }
+    // Whether every record is searched.
+    bool Complete() const { return search_.Folded(); }
 
     QLineEdit* Query = nullptr;
-    QTreeView* Results = nullptr;
+    QTableView* Results = nullptr;
     QLabel* Count = nullptr;
 
 protected:
@@ -66,9 +71,12 @@ protected:
 
 private:
     void QueryChange();
+    void FoldPiece(std::size_t lines);
+    void ShowCount();
     void Choose(const QModelIndex& index);
 
-    const RecordSearch& search_;
+    RecordSearch& search_;
+    QTimer* folding_ = nullptr;
     SearchResults* results_ = nullptr;
     std::optional<SearchHit> chosen_;
 };

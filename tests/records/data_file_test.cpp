@@ -143,6 +143,15 @@ TEST_F(DataFileTest, LoadKeyLinesComparesFieldOneWholeAndByteForByte) {
         LineList lines{"left from before"};
         LoadKeyLines(path_, c.key, lines);
         EXPECT_EQ(lines, c.lines);
+        // Read in one pass beside the header's key, or beside itself.
+        for (const Case& other : {cases[0], c}) {
+            SCOPED_TRACE("beside \"" + other.key + "\"");
+            LineList both{"left from before"};
+            LineList otherLines{"left from before"};
+            LoadKeyLines(path_, c.key, both, other.key, otherLines);
+            EXPECT_EQ(both, c.lines);
+            EXPECT_EQ(otherLines, other.lines);
+        }
     }
 }
 
@@ -172,6 +181,33 @@ TEST_F(DataFileTest, LoadsAFileOfSeveralBlocksWhole) {
     EXPECT_EQ(lines, keyed);
     LoadAllLines(path_, lines);
     EXPECT_EQ(lines, all);
+}
+
+// The save writes in blocks of 1 MiB: lines and their CR LF cross the blocks' ends, and one line
+// is longer than a block. The file holds every byte, also when a save makes it shorter, and also
+// when it is written in place because it has a second hard link.
+TEST_F(DataFileTest, SavesAFileOfSeveralBlocksWhole) {
+    LineList all;
+    for (std::size_t i = 0, size = 0; size < 3 * (std::size_t{1} << 20); ++i) {
+        all.push_back(kA + ",name " + std::to_string(i) + "," + std::string(i % 1021, 'm'));
+        size += all.back().size() + 2;
+        if (i == 700) {
+            all.push_back(std::string((std::size_t{5} << 19) + 1, 'L'));
+        }
+    }
+    const LineList few = {kA + ",short"};
+    const std::string link = dir_.File("link.csv");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "in place" : "through a new file");
+        if (linked) {
+            ASSERT_EQ(::link(path_.c_str(), link.c_str()), 0);
+        }
+        SaveAllLines(path_, all);
+        EXPECT_EQ(ReadBytes(path_), WithCrLf(all));
+        SaveAllLines(path_, few);
+        EXPECT_EQ(ReadBytes(path_), WithCrLf(few));
+    }
+    EXPECT_EQ(ReadBytes(link), WithCrLf(few));
 }
 
 TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {

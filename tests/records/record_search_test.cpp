@@ -91,6 +91,73 @@ TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
     }
 }
 
+// The long vowel mark is no vowel: it stays itself in katakana and hiragana alike, whatever
+// else the record holds, and still separates the digits of a phone number.
+TEST(RecordSearchTest, KeepsTheLongVowelMark) {
+    const RecordSearch search(Lines({
+                                  "か,コーヒー,,,,,",
+                                  "あ,めーる,,,,,",
+                                  "か,げーむ,,,,,",
+                                  "さ,げーむ会,カタカナ,,,,",
+                                  "た,ｺｰﾋｰ館,03ー1111ー2222,,,,ノート",
+                                  "か,こうひい,,,,,",
+                              }),
+                              kPageKeys);
+    using enum SearchField;
+    const struct {
+        const char16_t* query;
+        Found found;
+    } kCases[] = {
+        {u"こーひー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+        {u"ｺｰﾋｰ", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+        {u"コーヒー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+        {u"こうひい", {In("こうひい", kName)}},
+        {u"メール", {In("めーる", kName)}},
+        {u"ゲーム", {In("げーむ", kName), In("げーむ会", kName)}},
+        {u"げーむ", {In("げーむ", kName), In("げーむ会", kName)}},
+        {u"のーと", {In("ｺｰﾋｰ館", kMemo)}},
+        {u"0311112222", {In("ｺｰﾋｰ館", kDetail1)}},
+    };
+    for (const auto& c : kCases) {
+        std::string shown;
+        SCOPED_TRACE(icu::UnicodeString(c.query).toUTF8String(shown));
+        EXPECT_EQ(FindNames(search, c.query), c.found);
+    }
+}
+
+// Folded a line at a time, searched after each piece for what the piece added: the same hits in
+// the same order as the search of the whole, and the same rows on their pages.
+TEST(RecordSearchTest, FindsTheSameWhenFoldedInPieces) {
+    const LineList lines = Lines({"か,K1,03-1,,,,", "0,header,k", "あ,ka,,,,,k", "か,K2,,,,,",
+                                  "zz,K3", "か,カ,0312,,,,", "さ,x,,,,,k<BR>ｋ"});
+    const RecordSearch whole(lines, kPageKeys);
+    RecordSearch pieces(lines, kPageKeys, 0);
+    EXPECT_EQ(pieces.size(), 0u);
+    std::vector<std::u16string> queries = {u"k", u"か", u"03", u"0312", u"ｋ"};
+    std::vector<std::vector<SearchHit>> found(queries.size());
+    while (!pieces.Folded()) {
+        const std::size_t before = pieces.size();
+        pieces.FoldMore(1);
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            for (const SearchHit& hit : pieces.Find(queries[q], before)) {
+                found[q].push_back(hit);
+            }
+        }
+    }
+    ASSERT_EQ(pieces.size(), whole.size());
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        const std::vector<SearchHit> expected = whole.Find(queries[q]);
+        ASSERT_EQ(found[q].size(), expected.size()) << q;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(found[q][i].record, expected[i].record);
+            EXPECT_EQ(found[q][i].field, expected[i].field);
+            EXPECT_EQ(pieces.Line(found[q][i].record), whole.Line(expected[i].record));
+            EXPECT_EQ(pieces.PositionInKey(found[q][i].record),
+                      whole.PositionInKey(expected[i].record));
+        }
+    }
+}
+
 TEST(RecordSearchTest, KnowsEachRecordsRowOnItsPage) {
     const RecordSearch search(Lines({"か,K1", "0,header", "あ,A1", "か,K2", "zz,K3", "か,K3"}),
                               kPageKeys);

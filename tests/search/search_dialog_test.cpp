@@ -113,6 +113,39 @@ TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
     }
 }
 
+// A file larger than one piece is folded while the dialog is open: the query typed at once finds
+// what is folded so far, says that the search goes on, and ends with every hit in file order.
+TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
+    LineList lines;
+    for (int i = 0; i < 30'000; ++i) {
+        lines.push_back(test::Cp932(i % 7 == 0 ? "か,カトウ" : "か,木村") + std::to_string(i) +
+                        ",,,,,");
+    }
+    const RecordSearch whole(lines, {test::Cp932("か")});
+    RecordSearch folding(lines, {test::Cp932("か")}, 0);
+    SearchDialog dialog(folding, captions);
+    dialog.show();
+    ASSERT_FALSE(dialog.Complete());
+    dialog.Query->setText(QStringLiteral("かとう"));
+    const int firstRows = dialog.Results->model()->rowCount();
+    EXPECT_GT(firstRows, 0);
+    EXPECT_LT(firstRows, 30'000 / 7);
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("%1 件（検索中）").arg(firstRows));
+    EXPECT_EQ(dialog.Results->currentIndex().row(), 0);
+    dialog.Results->setCurrentIndex(dialog.Results->model()->index(3, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Complete(); }));
+    QCoreApplication::processEvents();
+
+    const std::vector<SearchHit> expected = whole.Find(u"かとう");
+    ASSERT_EQ(dialog.Results->model()->rowCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(dialog.Count->text(), QStringLiteral("%1 件").arg(expected.size()));
+    EXPECT_EQ(dialog.Results->currentIndex().row(), 3);
+    for (const int row : {0, firstRows, static_cast<int>(expected.size()) - 1}) {
+        EXPECT_EQ(dialog.Results->model()->index(row, 0).data().toString(),
+                  QStringLiteral("カトウ%1").arg(expected[static_cast<std::size_t>(row)].record));
+    }
+}
+
 TEST_F(SearchDialogTest, TheSearchFieldIsNamedForScreenReaders) {
     SearchDialog dialog(search, captions);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.Query)->text(QAccessible::Name),

@@ -1,0 +1,268 @@
+#include "records/search_fold.h"
+
+#include "platform/code_page.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace kanadex {
+namespace {
+
+const icu::Normalizer2& NfkcCaseFold() {
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCCasefoldInstance(error);
+    if (U_FAILURE(error)) {
+        throw std::runtime_error(std::string("cannot open the normalization: ") +
+                                 u_errorName(error));
+    }
+    return *normalizer;
+}
+
+// Katakana and hiragana lie 0x60 apart, sound for sound. The long vowel mark is no katakana and
+// stays. The small ヵ and ヶ are read as か and け (霞ヶ関), and the katakana that hiragana lacks
+// as the hiragana they are written with.
+void AppendAsHiragana(char16_t c, icu::UnicodeString& text) {
+    switch (c) {
+        case u'\u30f5':
+            text.append(u'\u304b');
+            return;
+        case u'\u30f6':
+            text.append(u'\u3051');
+            return;
+        case u'\u30f7':
+        case u'\u30f8':
+        case u'\u30f9':
+        case u'\u30fa':
+            text.append(static_cast<char16_t>(u'\u308f' + (c - u'\u30f7'))).append(u'\u3099');
+            return;
+        case u'\u30ff':
+            text.append(u"\u3053\u3068", 2);
+            return;
+    }
+    const bool katakana = (c >= u'\u30a1' && c <= u'\u30f4') || c == u'\u30fd' || c == u'\u30fe';
+    text.append(katakana ? static_cast<char16_t>(c - 0x60) : c);
+}
+
+bool IsStructure(char16_t c) { return c == u'\n' || c == u'\x1e' || c == u'\x1f'; }
+
+icu::UnicodeString Normalized(const icu::UnicodeString& text) {
+    UErrorCode error = U_ZERO_ERROR;
+    icu::UnicodeString normalized = NfkcCaseFold().normalize(text, error);
+    if (U_FAILURE(error)) {
+        throw std::runtime_error(std::string("cannot fold text for the search: ") +
+                                 u_errorName(error));
+    }
+    return normalized;
+}
+
+icu::UnicodeString Folded(std::u16string_view text) {
+    const icu::UnicodeString folded = Normalized(
+        icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString hiragana;
+    for (int32_t i = 0; i < folded.length(); ++i) {
+        AppendAsHiragana(folded.charAt(i), hiragana);
+    }
+    // A voiced mark after ヵ or ヶ joins the hiragana they became: ヵﾞ is が, as typed.
+    if (hiragana.indexOf(u'\u3099') >= 0 || hiragana.indexOf(u'\u309a') >= 0) {
+        return Normalized(hiragana);
+    }
+    return hiragana;
+}
+
+icu::UnicodeString FoldedBytes(std::string_view cp932) {
+    std::u16string text = Cp932ToUtf16(cp932);
+    std::replace_if(text.begin(), text.end(), IsStructure, u' ');
+    return Folded(text);
+}
+
+void AppendDigits(const icu::UnicodeString& folded, std::string& digits) {
+    for (int32_t i = 0; i < folded.length(); ++i) {
+        const char16_t c = folded.charAt(i);
+        if (c >= u'0' && c <= u'9') {
+            digits += static_cast<char>(c);
+        } else if (!IsPhoneSeparator(c) && (digits.empty() || digits.back() != kNotADigit)) {
+            digits += kNotADigit;
+        }
+    }
+}
+
+void AppendWhole(std::string_view cp932, FoldedText& folded) {
+    const icu::UnicodeString text = FoldedBytes(cp932);
+    text.toUTF8String(folded.text);
+    AppendDigits(text, folded.digits);
+}
+
+// The fold of each code of a single or a double byte, from ICU's own answers, asked once per
+// thread. Folding a text code by code gives what folding it whole gives, since every code of
+// CP932 folds to text that begins with a character that combines with nothing before it. The
+// half-width voiced marks ﾞ and ﾟ are the exception: they join the kana before them. Text that
+// holds them, a bad byte or a first byte without its second is folded whole, and so is a code
+// whose fold is too long for the table (none of CP932's is).
+class FoldedCodes {
+public:
+    static constexpr std::size_t kTextRoom = 16;
+    static constexpr std::size_t kDigitsRoom = 8;
+
+    // Writes the fold of cp932 at text and its digits at digits, each with room for kTextRoom and
+    // kDigitsRoom bytes per byte of cp932 and one more code, and moves the ends on. False, with
+    // the ends where they were, when the bytes must be folded whole. Each code's fold is copied as
+    // a whole entry, a call to copy a few bytes costing more than the fold.
+    bool Append(std::string_view cp932, char* text, std::size_t& textEnd, char* digits,
+                std::size_t& digitsEnd) {
+        std::size_t textUsed = textEnd;
+        std::size_t digitsUsed = digitsEnd;
+        bool afterNotADigit = digitsUsed > 0 && digits[digitsUsed - 1] == kNotADigit;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+        for (std::size_t i = 0; i < cp932.size();) {
+            const bool pair = IsCp932LeadByte(static_cast<char>(bytes[i]));
+            std::size_t index = bytes[i];
+            if (pair) {
+                if (i + 1 == cp932.size() || !IsCp932TrailByte(static_cast<char>(bytes[i + 1]))) {
+                    return false;
+                }
+                index = IndexOfPair(bytes[i], bytes[i + 1]);
+            }
+            const Code& code = CodeOf(index, cp932.substr(i, pair ? 2 : 1));
+            if (code.kind == Kind::kWhole) {
+                return false;
+            }
+            std::memcpy(text + textUsed, code.text, kTextRoom);
+            textUsed += code.textSize;
+            const std::size_t skip = afterNotADigit && code.digits[0] == kNotADigit ? 1 : 0;
+            std::memcpy(digits + digitsUsed, code.digits + skip, kDigitsRoom - 1);
+            digitsUsed += code.digitsSize - skip;
+            if (code.digitsSize > 0) {
+                afterNotADigit = code.digits[code.digitsSize - 1] == kNotADigit;
+            }
+            i += pair ? 2 : 1;
+        }
+        textEnd = textUsed;
+        digitsEnd = digitsUsed;
+        return true;
+    }
+
+private:
+    enum class Kind : std::uint8_t { kNotAsked, kByCode, kWhole };
+
+    struct Code {
+        char text[kTextRoom];
+        char digits[kDigitsRoom];
+        std::uint8_t textSize = 0;
+        std::uint8_t digitsSize = 0;
+        Kind kind = Kind::kNotAsked;
+    };
+
+    // Single bytes, then 256 for each of the 60 first bytes.
+    static constexpr std::size_t kCodes = 256 + 60 * 256;
+
+    static std::size_t IndexOfPair(unsigned char first, unsigned char second) {
+        const std::size_t row = first <= 0x9F ? first - 0x81 : first - 0xE0 + (0x9F - 0x81 + 1);
+        return 256 + row * 256 + second;
+    }
+
+    const Code& CodeOf(std::size_t index, std::string_view bytes) {
+        Code& code = codes_[index];
+        if (code.kind == Kind::kNotAsked) {
+            code = Ask(bytes);
+        }
+        return code;
+    }
+
+    static Code Ask(std::string_view bytes) {
+        Code code{};
+        code.kind = Kind::kWhole;
+        if (Cp932ToUtf16(bytes).find(u'\ufffd') != std::u16string::npos) {
+            return code;
+        }
+        const icu::UnicodeString folded = FoldedBytes(bytes);
+        if (!folded.isEmpty() && u_getCombiningClass(folded.char32At(0)) != 0) {
+            return code;
+        }
+        std::string text;
+        folded.toUTF8String(text);
+        std::string digits;
+        AppendDigits(folded, digits);
+        // One byte of the digits' room stays free, as the copy takes one byte less than it.
+        if (text.size() > kTextRoom || digits.size() >= kDigitsRoom) {
+            return code;
+        }
+        std::memcpy(code.text, text.data(), text.size());
+        std::memcpy(code.digits, digits.data(), digits.size());
+        code.textSize = static_cast<std::uint8_t>(text.size());
+        code.digitsSize = static_cast<std::uint8_t>(digits.size());
+        code.kind = Kind::kByCode;
+        return code;
+    }
+
+    std::vector<Code> codes_ = std::vector<Code>(kCodes);
+};
+
+}  // namespace
+
+FoldWriter::FoldWriter(FoldedText& folded)
+    : folded_(folded), textEnd_(folded.text.size()), digitsEnd_(folded.digits.size()) {}
+
+FoldWriter::~FoldWriter() {
+    folded_.text.resize(textEnd_);
+    folded_.digits.resize(digitsEnd_);
+}
+
+// The strings grow ahead of what is written, in steps, so that a field's fold goes straight into
+// them. What is not written is cut off at the end.
+void FoldWriter::MakeRoom(std::size_t text, std::size_t digits) {
+    constexpr std::size_t kStep = std::size_t{256} << 10;
+    if (folded_.text.size() < textEnd_ + text) {
+        folded_.text.resize(textEnd_ + text + kStep);
+    }
+    if (folded_.digits.size() < digitsEnd_ + digits) {
+        folded_.digits.resize(digitsEnd_ + digits + kStep);
+    }
+}
+
+void FoldWriter::Append(std::string_view cp932) {
+    thread_local FoldedCodes codes;
+    MakeRoom((cp932.size() + 1) * FoldedCodes::kTextRoom,
+             (cp932.size() + 1) * FoldedCodes::kDigitsRoom);
+    if (codes.Append(cp932, folded_.text.data(), textEnd_, folded_.digits.data(), digitsEnd_)) {
+        return;
+    }
+    folded_.text.resize(textEnd_);
+    folded_.digits.resize(digitsEnd_);
+    AppendWhole(cp932, folded_);
+    textEnd_ = folded_.text.size();
+    digitsEnd_ = folded_.digits.size();
+}
+
+void FoldWriter::AppendMark(char mark) {
+    MakeRoom(1, 1);
+    folded_.text[textEnd_++] = mark;
+    folded_.digits[digitsEnd_++] = mark;
+}
+
+void AppendFolded(std::string_view cp932, FoldedText& folded) { FoldWriter(folded).Append(cp932); }
+
+std::u16string FoldTyped(std::u16string_view text) {
+    const icu::UnicodeString folded = Folded(text);
+    return {folded.getBuffer(), static_cast<std::size_t>(folded.length())};
+}
+
+bool IsPhoneSeparator(char32_t c) {
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_SPACE_SEPARATOR:
+        case U_DASH_PUNCTUATION:
+        case U_START_PUNCTUATION:
+        case U_END_PUNCTUATION:
+            return true;
+        default:
+            return c == U'\t' || c == U'.' || c == U'\u2212' || c == U'\u30fc';
+    }
+}
+
+}  // namespace kanadex
