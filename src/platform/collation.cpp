@@ -208,6 +208,32 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
     return Compare(textA.iterator(), textB.iterator(), a, b);
 }
 
+void SortInCollationOrder(std::vector<std::string_view>& texts) {
+    struct Decoded {
+        std::string_view bytes;
+        std::u16string text;
+    };
+    std::vector<Decoded> decoded;
+    decoded.reserve(texts.size());
+    for (const std::string_view bytes : texts) {
+        decoded.push_back({bytes, Cp932ToUtf16(bytes)});
+    }
+    UCollator* collator = UserCollator();
+    std::stable_sort(decoded.begin(), decoded.end(), [collator](const Decoded& a, const Decoded& b) {
+        if (a.bytes == b.bytes) {
+            return false;
+        }
+        const UCollationResult result = ucol_strcoll(
+            collator, reinterpret_cast<const UChar*>(a.text.data()),
+            static_cast<int32_t>(a.text.size()), reinterpret_cast<const UChar*>(b.text.data()),
+            static_cast<int32_t>(b.text.size()));
+        return result == UCOL_EQUAL ? a.bytes < b.bytes : result == UCOL_LESS;
+    });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = decoded[i].bytes;
+    }
+}
+
 // The pivot's text is read by an iterator copied afresh from one set up once.
 struct CollationPivot::Texts {
     explicit Texts(std::string_view bytes)

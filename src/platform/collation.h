@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kanadex {
 
@@ -18,6 +19,10 @@ std::string CollationLocale(const char* lcAll, const char* lcCollate, const char
 // and katakana all tell texts apart; two codes of one character (the NEC and IBM duplicates)
 // differ by their bytes.
 int AnsiCompareStr(std::string_view a, std::string_view b);
+
+// Texts put in the order of AnsiCompareStr, each decoded once for all the comparisons of the
+// sort instead of at each. Texts with identical bytes keep their order.
+void SortInCollationOrder(std::vector<std::string_view>& texts);
 
 // One CP932 text compared with many, as a new line is with every line of a file: it is decoded
 // once for all the comparisons instead of at each.
