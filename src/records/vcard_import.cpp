@@ -7,10 +7,11 @@
 #include "records/record_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 namespace kanadex {
@@ -242,13 +243,35 @@ void Store(ImportCard& card, bool substitute) {
     }
 }
 
+// A set of at most a given number of texts, none of them empty, seen through views. Open
+// addressing in one block of slots, kept at most half full: a set of every line of a file is
+// made and dropped without an allocation per line.
+class ViewSet {
+public:
+    explicit ViewSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+    bool contains(std::string_view text) const { return !slots_[Slot(text)].empty(); }
+    void insert(std::string_view text) { slots_[Slot(text)] = text; }
+
+private:
+    // Where text is, or the free slot where it would go.
+    std::size_t Slot(std::string_view text) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = std::hash<std::string_view>{}(text) & mask;
+        while (!slots_[slot].empty() && slots_[slot] != text) {
+            slot = (slot + 1) & mask;
+        }
+        return slot;
+    }
+    std::vector<std::string_view> slots_;
+};
+
 // What tells a duplicate: name and first detail field, and the key for a card with its own.
-// The sets hold views into the lines, which must outlive them.
+// The sets hold views into the lines, which must outlive them; at most more lines are added
+// after those given.
 class KnownRecords {
 public:
-    KnownRecords(const LineList& lines, std::size_t more) {
-        named_.reserve(lines.size() + more);
-        keyed_.reserve(lines.size() + more);
+    KnownRecords(const LineList& lines, std::size_t more)
+        : named_(lines.size() + more), keyed_(lines.size() + more) {
         for (const std::string_view line : lines) {
             if (GetFieldView(line, 1) != "0") {
                 Add(line);
@@ -267,7 +290,7 @@ public:
 
 private:
     // Fields from the first given to the first detail field, joined by commas, which no field
-    // holds. In a line of three fields or more that is the line's own text from the first
+    // holds, so never empty. In a line of three fields or more that is the line's own text from the first
     // field's start on; a shorter line's fields are joined into built.
     static std::string_view Identity(std::string_view line, int first, std::string& built) {
         const std::size_t nameStart = line.find(',') + 1;
@@ -281,13 +304,13 @@ private:
         const std::size_t start = first == 1 ? 0 : nameStart;
         return line.substr(start, line.find(',', detailStart) - start);
     }
-    void Insert(std::unordered_set<std::string_view>& set, std::string_view line, int first) {
+    void Insert(ViewSet& set, std::string_view line, int first) {
         std::string built;
         const std::string_view identity = Identity(line, first, built);
         set.insert(built.empty() ? identity : std::string_view(built_.emplace_back(built)));
     }
-    std::unordered_set<std::string_view> named_;
-    std::unordered_set<std::string_view> keyed_;
+    ViewSet named_;
+    ViewSet keyed_;
     std::deque<std::string> built_;  // identities of short lines, kept where they never move
 };
 
