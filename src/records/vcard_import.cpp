@@ -1,8 +1,8 @@
 #include "records/vcard_import.h"
 
 #include "platform/code_page.h"
-#include "platform/collation.h"
 #include "records/data_file.h"
+#include "records/line_order.h"
 #include "records/reading_key.h"
 #include "records/record_line.h"
 
@@ -395,24 +395,8 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     if (fresh.empty()) {
         return added;
     }
-    // Added one by one in collation order, each new line goes before the first line of the file
-    // that sorts after it, since the lines added before it never do; and that place only moves
-    // down the file from one new line to the next. So one walk places them all.
-    SortInCollationOrder(fresh);
-    LineList merged;
-    std::size_t next = 0;
-    for (const std::string_view line : fresh) {
-        CollationPivot pivot(line);
-        while (next < lines.size() && pivot.Compare(lines[next]) <= 0) {
-            merged.push_back(lines[next++]);
-        }
-        added.positions.push_back(merged.size());
-        merged.push_back(line);
-        added.lines.emplace_back(line);
-    }
-    while (next < lines.size()) {
-        merged.push_back(lines[next++]);
-    }
+    const LineList merged = InsertAllInOrder(lines, fresh, added.positions);
+    added.lines.assign(fresh.begin(), fresh.end());
     SaveAllLines(file, merged);
     added.step = AddedLinesStep(merged, added.positions);
     return added;
