@@ -38,6 +38,7 @@ std::vector<Line> PhysicalLines(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     int number = 0;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
@@ -156,21 +157,22 @@ std::string Decode(std::string_view bytes, std::string_view charset, int line) {
     Fail(line, "読めない文字コードです: CHARSET=" + std::string(charset));
 }
 
-// Splits at separators outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
+// The text up to the first separator outside double quotes, taken off the front of text with
+// the separator; the last piece leaves text without data.
+std::string_view NextOutsideQuotes(std::string_view& text, char separator) {
     bool quoted = false;
-    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"') {
             quoted = !quoted;
         } else if (text[i] == separator && !quoted) {
-            pieces.push_back(text.substr(start, i - start));
-            start = i + 1;
+            const std::string_view piece = text.substr(0, i);
+            text.remove_prefix(i + 1);
+            return piece;
         }
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    const std::string_view piece = text;
+    text = {};
+    return piece;
 }
 
 std::string Unquoted(std::string_view value) {
@@ -211,8 +213,8 @@ ContentLine Parse(std::string_view line, int number) {
     if (colon == std::string_view::npos) {
         Fail(number, "「:」のない行です");
     }
-    const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
-    std::string_view name = head.front();
+    std::string_view head = line.substr(0, colon);
+    std::string_view name = NextOutsideQuotes(head, ';');
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
         name.remove_prefix(dot + 1);
     }
@@ -221,9 +223,9 @@ ContentLine Parse(std::string_view line, int number) {
     }
     ContentLine content;
     content.property.name = Upper(name);
-    for (std::size_t i = 1; i < head.size(); ++i) {
-        if (!head[i].empty()) {
-            content.property.parameters.push_back(ParseParameter(head[i]));
+    while (head.data() != nullptr) {
+        if (const std::string_view parameter = NextOutsideQuotes(head, ';'); !parameter.empty()) {
+            content.property.parameters.push_back(ParseParameter(parameter));
         }
     }
     content.rawValue = line.substr(colon + 1);
@@ -257,8 +259,8 @@ bool IsFoldedOn(std::string_view text) {
 bool VCardProperty::HasType(std::string_view type) const {
     for (const VCardParameter& p : parameters) {
         if (p.name == "TYPE") {
-            for (const std::string_view piece : SplitOutsideQuotes(p.value, ',')) {
-                if (SameLetters(piece, type)) {
+            for (std::string_view values = p.value; values.data() != nullptr;) {
+                if (SameLetters(NextOutsideQuotes(values, ','), type)) {
                     return true;
                 }
             }
@@ -340,6 +342,8 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
             }
             card.emplace();
             card->firstLine = number;
+            // As many as a phone's card commonly holds, so that few cards grow theirs.
+            card->properties.reserve(16);
             continue;
         }
         if (!card) {
