@@ -48,8 +48,10 @@ std::string NameOf(const VCard& card) {
     if (card.Find("X-KANADEX-KEY") && card.Find("FN")) {
         return TextOf(card, "FN");
     }
-    if (const VCardProperty* n = card.Find("N"); n && !FamilyGiven(*n).empty()) {
-        return FamilyGiven(*n);
+    if (const VCardProperty* n = card.Find("N")) {
+        if (std::string name = FamilyGiven(*n); !name.empty()) {
+            return name;
+        }
     }
     if (const std::string fn = TextOf(card, "FN"); !fn.empty()) {
         return fn;
