@@ -25,7 +25,8 @@ std::string CardsFile(std::size_t cards) {
     const std::string own = "X-KANADEX-KEY:";
     std::string vcards;
     std::size_t from = 0;
-    for (std::size_t at; (at = exported.find(own, from)) != std::string::npos; from = at + own.size()) {
+    for (std::size_t at; (at = exported.find(own, from)) != std::string::npos;
+         from = at + own.size()) {
         vcards.append(exported, from, at - from).append("X-PHONETIC-LAST-NAME:");
     }
     vcards.append(exported, from);

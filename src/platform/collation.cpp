@@ -219,16 +219,17 @@ void SortInCollationOrder(std::vector<std::string_view>& texts) {
         decoded.push_back({bytes, Cp932ToUtf16(bytes)});
     }
     UCollator* collator = UserCollator();
-    std::stable_sort(decoded.begin(), decoded.end(), [collator](const Decoded& a, const Decoded& b) {
-        if (a.bytes == b.bytes) {
-            return false;
-        }
-        const UCollationResult result = ucol_strcoll(
-            collator, reinterpret_cast<const UChar*>(a.text.data()),
-            static_cast<int32_t>(a.text.size()), reinterpret_cast<const UChar*>(b.text.data()),
-            static_cast<int32_t>(b.text.size()));
-        return result == UCOL_EQUAL ? a.bytes < b.bytes : result == UCOL_LESS;
-    });
+    std::stable_sort(
+        decoded.begin(), decoded.end(), [collator](const Decoded& a, const Decoded& b) {
+            if (a.bytes == b.bytes) {
+                return false;
+            }
+            const UCollationResult result = ucol_strcoll(
+                collator, reinterpret_cast<const UChar*>(a.text.data()),
+                static_cast<int32_t>(a.text.size()), reinterpret_cast<const UChar*>(b.text.data()),
+                static_cast<int32_t>(b.text.size()));
+            return result == UCOL_EQUAL ? a.bytes < b.bytes : result == UCOL_LESS;
+        });
     for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i] = decoded[i].bytes;
     }

@@ -292,8 +292,8 @@ public:
 
 private:
     // Fields from the first given to the first detail field, joined by commas, which no field
-    // holds, so never empty. In a line of three fields or more that is the line's own text from the first
-    // field's start on; a shorter line's fields are joined into built.
+    // holds, so never empty. In a line of three fields or more that is the line's own text from the
+    // first field's start on; a shorter line's fields are joined into built.
     static std::string_view Identity(std::string_view line, int first, std::string& built) {
         const std::size_t nameStart = line.find(',') + 1;
         const std::size_t detailStart = nameStart == 0 ? 0 : line.find(',', nameStart) + 1;

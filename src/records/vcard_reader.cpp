@@ -19,7 +19,8 @@ std::string Upper(std::string_view text) {
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return (x >= 'a' && x <= 'z' ? x - 'a' + 'A' : x) == (y >= 'a' && y <= 'z' ? y - 'a' + 'A' : y);
+        return (x >= 'a' && x <= 'z' ? x - 'a' + 'A' : x) ==
+               (y >= 'a' && y <= 'z' ? y - 'a' + 'A' : y);
     });
 }
 
@@ -379,10 +380,10 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
                 encoding != "7BIT") {
                 Fail(number, "読めない ENCODING です: " + encoding);
             }
-            property.value =
-                encoding == "QUOTED-PRINTABLE"
-                    ? Decode(DecodeQuotedPrintable(value, number), property.Parameter("CHARSET"), number)
-                    : Decode(value, property.Parameter("CHARSET"), number);
+            property.value = encoding == "QUOTED-PRINTABLE"
+                                 ? Decode(DecodeQuotedPrintable(value, number),
+                                          property.Parameter("CHARSET"), number)
+                                 : Decode(value, property.Parameter("CHARSET"), number);
         }
         card->properties.push_back(std::move(property));
     }

@@ -128,15 +128,16 @@ TEST_F(CollationTest, SortGivesTheOrderOfAnsiCompareStr) {
             std::rotate(given.begin(), given.begin() + 7, given.end());
         }
         std::vector<std::string_view> expected = given;
-        std::stable_sort(expected.begin(), expected.end(), [](std::string_view a, std::string_view b) {
-            return AnsiCompareStr(a, b) < 0;
-        });
+        std::stable_sort(
+            expected.begin(), expected.end(),
+            [](std::string_view a, std::string_view b) { return AnsiCompareStr(a, b) < 0; });
         std::vector<std::string_view> sorted = given;
         SortInCollationOrder(sorted);
         ASSERT_EQ(sorted.size(), expected.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            EXPECT_EQ(sorted[i].data(), expected[i].data()) << i << ": "
-                << testing::PrintToString(sorted[i]) << " " << testing::PrintToString(expected[i]);
+            EXPECT_EQ(sorted[i].data(), expected[i].data())
+                << i << ": " << testing::PrintToString(sorted[i]) << " "
+                << testing::PrintToString(expected[i]);
         }
     }
 }
