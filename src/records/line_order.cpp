@@ -2,6 +2,9 @@
 
 #include "platform/collation.h"
 
+#include <string>
+#include <utility>
+
 namespace kanadex {
 namespace {
 
@@ -27,12 +30,13 @@ LineList InsertAllInOrder(const LineList& lines, std::vector<std::string_view>& 
     // that sorts after it, since the new lines added before it never do; and that place only
     // moves down the file from one new line to the next. So one walk places them all, where
     // inserting each into the list would move every line after it.
-    SortInCollationOrder(newLines);
+    std::vector<std::u16string> decoded = SortInCollationOrder(newLines);
     LineList merged;
     positions.clear();
     std::size_t next = 0;
-    for (const std::string_view line : newLines) {
-        CollationPivot pivot(line);
+    for (std::size_t i = 0; i < newLines.size(); ++i) {
+        const std::string_view line = newLines[i];
+        CollationPivot pivot(line, std::move(decoded[i]));
         const std::size_t stop = WalkFrom(pivot, lines, next);
         for (; next < stop; ++next) {
             merged.push_back(lines[next]);

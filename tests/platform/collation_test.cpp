@@ -1,5 +1,6 @@
 #include "platform/collation.h"
 
+#include "platform/code_page.h"
 #include "support/tricky_lines.h"
 
 #include <gtest/gtest.h>
@@ -132,12 +133,14 @@ TEST_F(CollationTest, SortGivesTheOrderOfAnsiCompareStr) {
             expected.begin(), expected.end(),
             [](std::string_view a, std::string_view b) { return AnsiCompareStr(a, b) < 0; });
         std::vector<std::string_view> sorted = given;
-        SortInCollationOrder(sorted);
+        const std::vector<std::u16string> decoded = SortInCollationOrder(sorted);
         ASSERT_EQ(sorted.size(), expected.size());
+        ASSERT_EQ(decoded.size(), sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             EXPECT_EQ(sorted[i].data(), expected[i].data())
                 << i << ": " << testing::PrintToString(sorted[i]) << " "
                 << testing::PrintToString(expected[i]);
+            EXPECT_EQ(decoded[i], Cp932ToUtf16(sorted[i])) << i;
         }
     }
 }
