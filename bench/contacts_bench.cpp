@@ -6,6 +6,8 @@
 #include "records/vcard_import.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,14 +21,28 @@ namespace {
 std::string CardsFile(std::size_t cards) {
     LineList lines;
     LoadAllLines(bench::CorpusFile(cards + 1), lines);
-    std::string vcards = VCardsFromLines(lines);
+    const std::string exported = VCardsFromLines(lines);
     const std::string own = "X-KANADEX-KEY:";
-    for (std::size_t at = 0; (at = vcards.find(own, at)) != std::string::npos;) {
-        vcards.replace(at, own.size(), "X-PHONETIC-LAST-NAME:");
+    std::string vcards;
+    std::size_t from = 0;
+    for (std::size_t at; (at = exported.find(own, from)) != std::string::npos;
+         from = at + own.size()) {
+        vcards.append(exported, from, at - from).append("X-PHONETIC-LAST-NAME:");
     }
+    vcards.append(exported, from);
     const std::string path = bench::ScratchCopy(bench::CorpusFile(cards), "cards") + ".vcf";
     std::ofstream(path, std::ios::binary) << vcards;
     return path;
+}
+
+// The data file put back between the rounds is flushed before the round is timed: the flush of
+// the import's save would otherwise write the put-back copy as well, which the floor never does.
+void FlushToDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // vCards read, filed and placed into the data file with one save, as OK in the import dialog
@@ -40,6 +56,7 @@ void BM_ImportVCard(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::copy_file(original, file, std::filesystem::copy_options::overwrite_existing);
+        FlushToDisk(file);
         state.ResumeTiming();
         const std::vector<VCard> read = ReadVCardFiles({cardsFile});
         LineList lines;

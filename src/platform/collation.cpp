@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kanadex {
 namespace {
@@ -208,10 +209,41 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
     return Compare(textA.iterator(), textB.iterator(), a, b);
 }
 
+std::vector<std::u16string> SortInCollationOrder(std::vector<std::string_view>& texts) {
+    struct Decoded {
+        std::string_view bytes;
+        std::u16string text;
+    };
+    std::vector<Decoded> decoded;
+    decoded.reserve(texts.size());
+    for (const std::string_view bytes : texts) {
+        decoded.push_back({bytes, Cp932ToUtf16(bytes)});
+    }
+    UCollator* collator = UserCollator();
+    std::stable_sort(
+        decoded.begin(), decoded.end(), [collator](const Decoded& a, const Decoded& b) {
+            if (a.bytes == b.bytes) {
+                return false;
+            }
+            const UCollationResult result = ucol_strcoll(
+                collator, reinterpret_cast<const UChar*>(a.text.data()),
+                static_cast<int32_t>(a.text.size()), reinterpret_cast<const UChar*>(b.text.data()),
+                static_cast<int32_t>(b.text.size()));
+            return result == UCOL_EQUAL ? a.bytes < b.bytes : result == UCOL_LESS;
+        });
+    std::vector<std::u16string> sortedTexts;
+    sortedTexts.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = decoded[i].bytes;
+        sortedTexts.push_back(std::move(decoded[i].text));
+    }
+    return sortedTexts;
+}
+
 // The pivot's text is read by an iterator copied afresh from one set up once.
 struct CollationPivot::Texts {
-    explicit Texts(std::string_view bytes)
-        : pivotBytes(bytes), pivotText(Cp932ToUtf16(bytes)), other({}, otherText) {
+    Texts(std::string_view bytes, std::u16string decoded)
+        : pivotBytes(bytes), pivotText(std::move(decoded)), other({}, otherText) {
         uiter_setString(&pivot, reinterpret_cast<const UChar*>(pivotText.data()),
                         static_cast<int32_t>(pivotText.size()));
     }
@@ -223,7 +255,10 @@ struct CollationPivot::Texts {
     LazyText other;
 };
 
-CollationPivot::CollationPivot(std::string_view text) : texts_(std::make_unique<Texts>(text)) {}
+CollationPivot::CollationPivot(std::string_view text) : CollationPivot(text, Cp932ToUtf16(text)) {}
+
+CollationPivot::CollationPivot(std::string_view text, std::u16string decoded)
+    : texts_(std::make_unique<Texts>(text, std::move(decoded))) {}
 
 CollationPivot::~CollationPivot() = default;
 

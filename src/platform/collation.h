@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kanadex {
 
@@ -19,11 +20,18 @@ std::string CollationLocale(const char* lcAll, const char* lcCollate, const char
 // differ by their bytes.
 int AnsiCompareStr(std::string_view a, std::string_view b);
 
+// Texts put in the order of AnsiCompareStr, each decoded once for all the comparisons of the
+// sort instead of at each. Texts with identical bytes keep their order. Returns the decoded
+// texts in the new order, for pivots of them.
+std::vector<std::u16string> SortInCollationOrder(std::vector<std::string_view>& texts);
+
 // One CP932 text compared with many, as a new line is with every line of a file: it is decoded
 // once for all the comparisons instead of at each.
 class CollationPivot {
 public:
     explicit CollationPivot(std::string_view text);
+    // A text already decoded with Cp932ToUtf16.
+    CollationPivot(std::string_view text, std::u16string decoded);
     ~CollationPivot();
     CollationPivot(const CollationPivot&) = delete;
     CollationPivot& operator=(const CollationPivot&) = delete;

@@ -1,15 +1,17 @@
 #include "records/vcard_import.h"
 
 #include "platform/code_page.h"
-#include "platform/collation.h"
 #include "records/data_file.h"
+#include "records/line_order.h"
 #include "records/reading_key.h"
 #include "records/record_line.h"
 
 #include <algorithm>
+#include <bit>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 namespace kanadex {
@@ -46,8 +48,10 @@ std::string NameOf(const VCard& card) {
     if (card.Find("X-KANADEX-KEY") && card.Find("FN")) {
         return TextOf(card, "FN");
     }
-    if (const VCardProperty* n = card.Find("N"); n && !FamilyGiven(*n).empty()) {
-        return FamilyGiven(*n);
+    if (const VCardProperty* n = card.Find("N")) {
+        if (std::string name = FamilyGiven(*n); !name.empty()) {
+            return name;
+        }
     }
     if (const std::string fn = TextOf(card, "FN"); !fn.empty()) {
         return fn;
@@ -241,10 +245,35 @@ void Store(ImportCard& card, bool substitute) {
     }
 }
 
+// A set of at most a given number of texts, none of them empty, seen through views. Open
+// addressing in one block of slots, kept at most half full: a set of every line of a file is
+// made and dropped without an allocation per line.
+class ViewSet {
+public:
+    explicit ViewSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+    bool contains(std::string_view text) const { return !slots_[Slot(text)].empty(); }
+    void insert(std::string_view text) { slots_[Slot(text)] = text; }
+
+private:
+    // Where text is, or the free slot where it would go.
+    std::size_t Slot(std::string_view text) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = std::hash<std::string_view>{}(text) & mask;
+        while (!slots_[slot].empty() && slots_[slot] != text) {
+            slot = (slot + 1) & mask;
+        }
+        return slot;
+    }
+    std::vector<std::string_view> slots_;
+};
+
 // What tells a duplicate: name and first detail field, and the key for a card with its own.
+// The sets hold views into the lines, which must outlive them; at most more lines are added
+// after those given.
 class KnownRecords {
 public:
-    explicit KnownRecords(const LineList& lines) {
+    KnownRecords(const LineList& lines, std::size_t more)
+        : named_(lines.size() + more), keyed_(lines.size() + more) {
         for (const std::string_view line : lines) {
             if (GetFieldView(line, 1) != "0") {
                 Add(line);
@@ -252,26 +281,39 @@ public:
         }
     }
     bool Knows(const ImportCard& card) const {
-        return card.record.ownKey ? keyed_.contains(Identity(card.line, 1))
-                                  : named_.contains(Identity(card.line, 2));
+        std::string built;
+        return card.record.ownKey ? keyed_.contains(Identity(card.line, 1, built))
+                                  : named_.contains(Identity(card.line, 2, built));
     }
     void Add(std::string_view line) {
-        named_.insert(Identity(line, 2));
-        keyed_.insert(Identity(line, 1));
+        Insert(named_, line, 2);
+        Insert(keyed_, line, 1);
     }
 
 private:
     // Fields from the first given to the first detail field, joined by commas, which no field
-    // holds.
-    static std::string Identity(std::string_view line, int first) {
-        std::string identity;
-        for (int n = first; n <= 3; ++n) {
-            identity.append(GetFieldView(line, n)).append(n < 3 ? "," : "");
+    // holds, so never empty. In a line of three fields or more that is the line's own text from the
+    // first field's start on; a shorter line's fields are joined into built.
+    static std::string_view Identity(std::string_view line, int first, std::string& built) {
+        const std::size_t nameStart = line.find(',') + 1;
+        const std::size_t detailStart = nameStart == 0 ? 0 : line.find(',', nameStart) + 1;
+        if (detailStart == 0) {
+            for (int n = first; n <= 3; ++n) {
+                built.append(GetFieldView(line, n)).append(n < 3 ? "," : "");
+            }
+            return built;
         }
-        return identity;
+        const std::size_t start = first == 1 ? 0 : nameStart;
+        return line.substr(start, line.find(',', detailStart) - start);
     }
-    std::unordered_set<std::string> named_;
-    std::unordered_set<std::string> keyed_;
+    void Insert(ViewSet& set, std::string_view line, int first) {
+        std::string built;
+        const std::string_view identity = Identity(line, first, built);
+        set.insert(built.empty() ? identity : std::string_view(built_.emplace_back(built)));
+    }
+    ViewSet named_;
+    ViewSet keyed_;
+    std::deque<std::string> built_;  // identities of short lines, kept where they never move
 };
 
 }  // namespace
@@ -291,9 +333,11 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
                       bool substitute, const LineList& fileLines) {
     ImportPlan plan;
-    KnownRecords known(fileLines);
+    // Reserved so that the known lines of the cards before never move.
+    plan.cards.reserve(cards.size());
+    KnownRecords known(fileLines, cards.size());
     for (const VCard& card : cards) {
-        ImportCard imported;
+        ImportCard& imported = plan.cards.emplace_back();
         imported.record = RecordFromCard(card, header, fields, unknownKey);
         Store(imported, substitute);
         if (imported.outcome == CardOutcome::New) {
@@ -303,7 +347,6 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
                 known.Add(imported.line);
             }
         }
-        plan.cards.push_back(std::move(imported));
     }
     return plan;
 }
@@ -343,8 +386,8 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     LineList lines;
     LoadAllLines(file, lines);
-    const KnownRecords known(lines);
-    std::vector<std::string> fresh;
+    const KnownRecords known(lines, 0);
+    std::vector<std::string_view> fresh;
     for (const ImportCard& card : plan.cards) {
         if (card.outcome == CardOutcome::New && !known.Knows(card)) {
             fresh.push_back(card.line);
@@ -354,26 +397,8 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     if (fresh.empty()) {
         return added;
     }
-    // Added one by one in collation order, each new line goes before the first line of the file
-    // that sorts after it, since the lines added before it never do; and that place only moves
-    // down the file from one new line to the next. So one walk places them all.
-    std::stable_sort(fresh.begin(), fresh.end(), [](const std::string& a, const std::string& b) {
-        return AnsiCompareStr(a, b) < 0;
-    });
-    LineList merged;
-    std::size_t next = 0;
-    for (std::string& line : fresh) {
-        CollationPivot pivot(line);
-        while (next < lines.size() && pivot.Compare(lines[next]) <= 0) {
-            merged.push_back(lines[next++]);
-        }
-        added.positions.push_back(merged.size());
-        merged.push_back(line);
-        added.lines.push_back(std::move(line));
-    }
-    while (next < lines.size()) {
-        merged.push_back(lines[next++]);
-    }
+    const LineList merged = InsertAllInOrder(lines, fresh, added.positions);
+    added.lines.assign(fresh.begin(), fresh.end());
     SaveAllLines(file, merged);
     added.step = AddedLinesStep(merged, added.positions);
     return added;

@@ -17,7 +17,12 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return (x >= 'a' && x <= 'z' ? x - 'a' + 'A' : x) ==
+               (y >= 'a' && y <= 'z' ? y - 'a' + 'A' : y);
+    });
+}
 
 [[noreturn]] void Fail(int line, const std::string& why) {
     throw VCardError(std::to_string(line) + " 行目: " + why);
@@ -34,6 +39,7 @@ std::vector<Line> PhysicalLines(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     int number = 0;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
@@ -131,7 +137,7 @@ std::string DecodeQuotedPrintable(std::string_view value, int line) {
     return bytes;
 }
 
-std::string Decode(std::string_view bytes, const std::string& charset, int line) {
+std::string Decode(std::string_view bytes, std::string_view charset, int line) {
     const std::string name = Upper(charset);
     if (name.empty()) {
         return IsValidUtf8(bytes) ? std::string(bytes) : Cp932ToUtf8(bytes);
@@ -149,24 +155,25 @@ std::string Decode(std::string_view bytes, const std::string& charset, int line)
     if (name == "ISO-8859-1" || name == "US-ASCII") {
         return Latin1ToUtf8(bytes);
     }
-    Fail(line, "読めない文字コードです: CHARSET=" + charset);
+    Fail(line, "読めない文字コードです: CHARSET=" + std::string(charset));
 }
 
-// Splits at separators outside double quotes.
-std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
+// The text up to the first separator outside double quotes, taken off the front of text with
+// the separator; the last piece leaves text without data.
+std::string_view NextOutsideQuotes(std::string_view& text, char separator) {
     bool quoted = false;
-    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"') {
             quoted = !quoted;
         } else if (text[i] == separator && !quoted) {
-            pieces.push_back(text.substr(start, i - start));
-            start = i + 1;
+            const std::string_view piece = text.substr(0, i);
+            text.remove_prefix(i + 1);
+            return piece;
         }
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    const std::string_view piece = text;
+    text = {};
+    return piece;
 }
 
 std::string Unquoted(std::string_view value) {
@@ -207,8 +214,8 @@ ContentLine Parse(std::string_view line, int number) {
     if (colon == std::string_view::npos) {
         Fail(number, "「:」のない行です");
     }
-    const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
-    std::string_view name = head.front();
+    std::string_view head = line.substr(0, colon);
+    std::string_view name = NextOutsideQuotes(head, ';');
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
         name.remove_prefix(dot + 1);
     }
@@ -217,9 +224,9 @@ ContentLine Parse(std::string_view line, int number) {
     }
     ContentLine content;
     content.property.name = Upper(name);
-    for (std::size_t i = 1; i < head.size(); ++i) {
-        if (!head[i].empty()) {
-            content.property.parameters.push_back(ParseParameter(head[i]));
+    while (head.data() != nullptr) {
+        if (const std::string_view parameter = NextOutsideQuotes(head, ';'); !parameter.empty()) {
+            content.property.parameters.push_back(ParseParameter(parameter));
         }
     }
     content.rawValue = line.substr(colon + 1);
@@ -234,7 +241,14 @@ bool IsBinary(const VCardProperty& property) {
 
 // Whether a line's parameters, before its first colon, ask for quoted-printable.
 bool IsQuotedPrintableLine(std::string_view line) {
-    return Upper(line.substr(0, line.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
+    constexpr std::string_view kQuotedPrintable = "QUOTED-PRINTABLE";
+    const std::string_view head = line.substr(0, line.find(':'));
+    for (std::size_t at = 0; at + kQuotedPrintable.size() <= head.size(); ++at) {
+        if (SameLetters(head.substr(at, kQuotedPrintable.size()), kQuotedPrintable)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsFoldedOn(std::string_view text) {
@@ -243,21 +257,17 @@ bool IsFoldedOn(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> VCardProperty::Values(std::string_view parameter) const {
-    std::vector<std::string> values;
+bool VCardProperty::HasType(std::string_view type) const {
     for (const VCardParameter& p : parameters) {
-        if (p.name == parameter) {
-            for (const std::string_view piece : SplitOutsideQuotes(p.value, ',')) {
-                values.push_back(Upper(piece));
+        if (p.name == "TYPE") {
+            for (std::string_view values = p.value; values.data() != nullptr;) {
+                if (SameLetters(NextOutsideQuotes(values, ','), type)) {
+                    return true;
+                }
             }
         }
     }
-    return values;
-}
-
-bool VCardProperty::HasType(std::string_view type) const {
-    const std::vector<std::string> types = Values("TYPE");
-    return std::find(types.begin(), types.end(), type) != types.end();
+    return false;
 }
 
 std::string VCardProperty::Parameter(std::string_view parameter) const {
@@ -295,16 +305,26 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
     std::size_t i = 0;
     while (i < lines.size()) {
         const int number = lines[i].number;
-        std::string logical(lines[i].text);
+        // Most lines are whole on their own and are read where they stand; only a line that
+        // goes on is joined into unfolded.
+        std::string_view logical = lines[i].text;
+        std::string unfolded;
         // A quoted-printable value goes on after a line that ends in "=", on lines that need not
         // be indented and whose blanks are text; every other line is folded on indented lines.
+        const auto goOn = [&](std::string_view separator, std::string_view more) {
+            if (logical.data() != unfolded.data()) {
+                unfolded.assign(logical);
+            }
+            unfolded.append(separator).append(more);
+            logical = unfolded;
+        };
         if (IsQuotedPrintableLine(logical)) {
             for (++i; logical.ends_with('=') && i < lines.size(); ++i) {
-                logical.append("\r\n").append(lines[i].text);
+                goOn("\r\n", lines[i].text);
             }
         } else {
             for (++i; i < lines.size() && IsFoldedOn(lines[i].text); ++i) {
-                logical.append(lines[i].text.substr(1));
+                goOn("", lines[i].text.substr(1));
             }
         }
         if (logical.empty()) {
@@ -312,7 +332,7 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
         }
         ContentLine content = Parse(logical, number);
         VCardProperty& property = content.property;
-        std::string value(content.rawValue);
+        const std::string_view value = content.rawValue;
 
         if (property.name == "BEGIN") {
             if (!SameLetters(value, "VCARD")) {
@@ -323,6 +343,8 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
             }
             card.emplace();
             card->firstLine = number;
+            // As many as a phone's card commonly holds, so that few cards grow theirs.
+            card->properties.reserve(16);
             continue;
         }
         if (!card) {
@@ -345,22 +367,23 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
         }
         if (property.name == "VERSION") {
             if (value != "2.1" && value != "3.0" && value != "4.0") {
-                Fail(number, "読めない版です: VERSION:" + value);
+                Fail(number, "読めない版です: VERSION:" + std::string(value));
             }
-            card->version = value;
+            card->version = std::string(value);
             continue;
         }
         if (IsBinary(property)) {
-            property.value = std::move(value);
+            property.value = std::string(value);
         } else {
             const std::string encoding = Upper(property.Parameter("ENCODING"));
             if (!encoding.empty() && encoding != "QUOTED-PRINTABLE" && encoding != "8BIT" &&
                 encoding != "7BIT") {
                 Fail(number, "読めない ENCODING です: " + encoding);
             }
-            const std::string decoded =
-                encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(value, number) : value;
-            property.value = Decode(decoded, property.Parameter("CHARSET"), number);
+            property.value = encoding == "QUOTED-PRINTABLE"
+                                 ? Decode(DecodeQuotedPrintable(value, number),
+                                          property.Parameter("CHARSET"), number)
+                                 : Decode(value, property.Parameter("CHARSET"), number);
         }
         card->properties.push_back(std::move(property));
     }
@@ -413,6 +436,10 @@ std::vector<std::string> VCardComponents(const VCardProperty& property, char sep
 }
 
 std::string VCardText(const VCardProperty& property) {
+    // Without a backslash there is nothing to unescape: most values are plain.
+    if (property.value.find('\\') == std::string::npos) {
+        return property.value;
+    }
     return Unescape(property.value, property.backslashEscapes, std::nullopt).front();
 }
 

@@ -26,9 +26,8 @@ struct VCardProperty {
     std::string value;
     bool backslashEscapes = true;  // 3.0 and 4.0; version 2.1 escapes only ";"
 
-    // The values of a parameter, upper case, split at commas: TYPE=cell,voice;TYPE=pref gives
-    // CELL, VOICE and PREF.
-    std::vector<std::string> Values(std::string_view parameter) const;
+    // Whether a TYPE parameter holds type (upper case) in any letter case, among values split
+    // at commas: TYPE=cell,voice;TYPE=pref has CELL, VOICE and PREF.
     bool HasType(std::string_view type) const;
     // The parameter's value as written, or empty.
     std::string Parameter(std::string_view parameter) const;

@@ -1,12 +1,15 @@
 #include "platform/collation.h"
 
+#include "platform/code_page.h"
 #include "support/tricky_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -105,6 +108,39 @@ TEST_F(CollationTest, PivotComparesAsAnsiCompareStr) {
         for (const std::string& other : texts) {
             EXPECT_EQ(pivot.Compare(other), AnsiCompareStr(other, text))
                 << testing::PrintToString(other);
+        }
+    }
+}
+
+// Sorting once-decoded texts gives the order of AnsiCompareStr in whatever order the texts come,
+// and texts of identical bytes keep theirs: the views themselves are compared, not their bytes.
+TEST_F(CollationTest, SortGivesTheOrderOfAnsiCompareStr) {
+    std::vector<std::string> texts = test::TrickyLines();
+    const std::size_t distinct = texts.size();
+    for (std::size_t i = 0; i < distinct; i += 3) {
+        texts.push_back(texts[i]);
+    }
+    std::vector<std::string_view> given(texts.begin(), texts.end());
+    for (const char* order : {"as given", "reversed", "rotated"}) {
+        SCOPED_TRACE(order);
+        if (std::string_view(order) == "reversed") {
+            std::reverse(given.begin(), given.end());
+        } else if (std::string_view(order) == "rotated") {
+            std::rotate(given.begin(), given.begin() + 7, given.end());
+        }
+        std::vector<std::string_view> expected = given;
+        std::stable_sort(
+            expected.begin(), expected.end(),
+            [](std::string_view a, std::string_view b) { return AnsiCompareStr(a, b) < 0; });
+        std::vector<std::string_view> sorted = given;
+        const std::vector<std::u16string> decoded = SortInCollationOrder(sorted);
+        ASSERT_EQ(sorted.size(), expected.size());
+        ASSERT_EQ(decoded.size(), sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            EXPECT_EQ(sorted[i].data(), expected[i].data())
+                << i << ": " << testing::PrintToString(sorted[i]) << " "
+                << testing::PrintToString(expected[i]);
+            EXPECT_EQ(decoded[i], Cp932ToUtf16(sorted[i])) << i;
         }
     }
 }

@@ -81,5 +81,57 @@ TEST_F(LineOrderTest, WalkAgreesWithComparingEachPair) {
     }
 }
 
+// The lines as adding each new line alone would leave them: sorted, then inserted one by one.
+LineList InsertedOneByOne(const LineList& lines, std::vector<std::string_view> newLines) {
+    std::stable_sort(newLines.begin(), newLines.end(), [](std::string_view a, std::string_view b) {
+        return AnsiCompareStr(a, b) < 0;
+    });
+    LineList expected = lines;
+    for (const std::string_view line : newLines) {
+        expected.insert(
+            expected.begin() + static_cast<std::ptrdiff_t>(InsertPosition(expected, line)), line);
+    }
+    return expected;
+}
+
+// One walk places many new lines exactly where adding them one by one would, whatever the order
+// of the file and of the new lines, with lines equal to the file's and to each other.
+TEST_F(LineOrderTest, AllInOrderGoWhereAddingThemOneByOneWould) {
+    const std::vector<std::string> tricky = test::TrickyLines();
+    LineList trickyLines;
+    std::vector<std::string_view> trickyNew;
+    for (std::size_t i = 0; i < tricky.size(); ++i) {
+        trickyLines.push_back(tricky[(i * 7) % tricky.size()]);
+        trickyNew.push_back(tricky[tricky.size() - 1 - i]);
+    }
+    const struct {
+        const char* what;
+        LineList lines;
+        std::vector<std::string_view> newLines;
+    } kCases[] = {
+        {"empty file", {}, {kKa, kA, kI}},
+        {"in order", {kHeader, kA, kKa}, {kKa, kI, kA}},
+        {"all after the file", {kHeader, kA}, {kKa, kI}},
+        {"all before the file", {kI, kKa}, {kA, kA}},
+        {"equal to lines of the file", {kA, kI, kI, kKa}, {kI, kA, kKa}},
+        {"file out of order", {kKa, kA, kI}, {kI, kA, kKa, kA}},
+        {"header after the records", {kKa, kHeader}, {kA, kHeader}},
+        {"tricky lines, file shuffled", trickyLines, trickyNew},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const LineList expected = InsertedOneByOne(c.lines, c.newLines);
+        std::vector<std::string_view> newLines = c.newLines;
+        std::vector<std::size_t> positions;
+        const LineList merged = InsertAllInOrder(c.lines, newLines, positions);
+        EXPECT_EQ(merged, expected);
+        ASSERT_EQ(positions.size(), c.newLines.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            EXPECT_EQ(merged.at(positions[i]), newLines[i]) << i;
+            EXPECT_TRUE(i == 0 || positions[i] > positions[i - 1]) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kanadex

@@ -245,6 +245,45 @@ TEST_F(VCardImportTest, OwnCardIsDuplicateOnlyUnderItsOwnKey) {
     EXPECT_EQ(plan.cards[2].outcome, CardOutcome::Duplicate);
 }
 
+// A hand-edited line may stop short of the seven fields; its fields read as everywhere else, so
+// past its last comma each reads as the text after that comma.
+TEST_F(VCardImportTest, DuplicatesAreFoundInLinesOfEveryLength) {
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:佐藤;;;;\r\nTEL:03-1\r\nEND:VCARD\r\n";
+    const std::string ownCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:佐藤\r\nTEL:03-1\r\n"
+                                "X-KANADEX-KEY:さ\r\nEND:VCARD\r\n";
+    const struct {
+        const char* line;
+        bool duplicate;     // of the card without a key
+        bool ownDuplicate;  // of the card with the key さ
+    } kCases[] = {
+        {"さ,佐藤,03-1,,,,", true, true},
+        {"た,佐藤,03-1,,,,", true, false},
+        {"さ,佐藤,03-1", true, true},
+        {"さ,佐藤,03-12", false, false},
+        {"さ,佐藤,,03-1,,,", false, false},
+        {"さ,佐藤", false, false},
+        {"03-1,佐藤", false, false},
+        {"佐藤", false, false},
+        {"0,佐藤,03-1,,,,", false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        const LineList file = {Cp932(c.line)};
+        const ImportPlan plan =
+            PlanImport(ReadVCards(card + ownCard), header_, header_.fields, "1", false, file);
+        ASSERT_EQ(plan.cards.size(), 2u);
+        EXPECT_EQ(plan.cards[0].outcome == CardOutcome::Duplicate, c.duplicate);
+        EXPECT_EQ(plan.cards[1].outcome == CardOutcome::Duplicate, c.ownDuplicate);
+    }
+    // A two-field line reads its last field as the first detail field too.
+    const std::string sameTwice =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:佐藤;;;;\r\nTEL:佐藤\r\nEND:VCARD\r\n";
+    const ImportPlan plan = PlanImport(ReadVCards(sameTwice), header_, header_.fields, "1", false,
+                                       LineList{Cp932("さ,佐藤")});
+    EXPECT_EQ(plan.cards.at(0).outcome, CardOutcome::Duplicate);
+}
+
 // Each new line goes where adding its record alone would put it, as if they were added one by one
 // in collation order, also in a file that is not in order; and one undo takes them all out.
 TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
