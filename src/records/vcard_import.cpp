@@ -384,23 +384,29 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
 }
 
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
-    LineList lines;
-    LoadAllLines(file, lines);
-    const KnownRecords known(lines, 0);
-    std::vector<std::string_view> fresh;
-    for (const ImportCard& card : plan.cards) {
-        if (card.outcome == CardOutcome::New && !known.Knows(card)) {
-            fresh.push_back(card.line);
-        }
-    }
     AddedLines added;
-    if (fresh.empty()) {
-        return added;
+    LineList lines;
+    // The way every change of a data file is written: lines another program writes meanwhile are
+    // kept, and the plan is applied again to the file as it then is.
+    ChangeAllLines(file, lines, [&](LineList& read) {
+        added = {};
+        const KnownRecords known(read, 0);
+        std::vector<std::string_view> fresh;
+        for (const ImportCard& card : plan.cards) {
+            if (card.outcome == CardOutcome::New && !known.Knows(card)) {
+                fresh.push_back(card.line);
+            }
+        }
+        if (fresh.empty()) {
+            return false;
+        }
+        read = InsertAllInOrder(read, fresh, added.positions);
+        added.lines.assign(fresh.begin(), fresh.end());
+        return true;
+    });
+    if (!added.lines.empty()) {
+        added.step = AddedLinesStep(lines, added.positions);
     }
-    const LineList merged = InsertAllInOrder(lines, fresh, added.positions);
-    added.lines.assign(fresh.begin(), fresh.end());
-    SaveAllLines(file, merged);
-    added.step = AddedLinesStep(merged, added.positions);
     return added;
 }
 

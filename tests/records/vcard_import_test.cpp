@@ -368,6 +368,19 @@ TEST_F(VCardImportTest, ImportSkipsCardsWrittenMeanwhileAndWritesNothingWhenNoth
     EXPECT_EQ(test::ReadBytes(file), before);
 }
 
+// Shift-JIS lines added to a file saved as UTF-8 would mix two encodings in one file.
+TEST_F(VCardImportTest, ImportWritesNothingIntoAUtf8DataFile) {
+    test::TempDir dir;
+    const std::string file = dir.File("book.csv");
+    const std::string utf8 = "0,あ,電話,FAX,メール,携帯,メモ\r\nあ,青木 一郎,,,,,\r\n";
+    test::WriteBytes(file, utf8);
+    const ImportPlan plan =
+        PlanImport(Cards("duplicates.vcf"), header_, header_.fields, "1", false, SampleHeader());
+    ASSERT_GT(plan.Count(CardOutcome::New), 0u);
+    EXPECT_THROW(ImportIntoFile(file, plan), EInOutError);
+    EXPECT_EQ(test::ReadBytes(file), utf8);
+}
+
 TEST_F(VCardImportTest, FolderStandsForItsVCardFilesInNameOrder) {
     test::TempDir dir;
     test::WriteBytes(dir.File("b.VCF"), test::ReadBytes(FixturePath("rfc6350-4.0.vcf")));
