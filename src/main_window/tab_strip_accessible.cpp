@@ -1,41 +1,26 @@
 #include "main_window/tab_strip_accessible.h"
 
+#include "main_window/item_accessible.h"
 #include "main_window/multi_row_tab_strip.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
-
-#include <map>
 
 namespace kanadex {
 namespace {
 
-class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabAccessible : public ItemAccessible<MultiRowTabStrip>, public QAccessibleActionInterface {
 public:
-    TabAccessible(MultiRowTabStrip* strip, int index) : strip_(strip), index_(index) {}
+    using ItemAccessible::ItemAccessible;
 
-    int index() const { return index_; }
-
-    bool isValid() const override { return strip_ && index_ < strip_->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(strip_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && isValid() ? strip_->tabText(index_) : QString();
+        return t == QAccessible::Name && isValid() ? owner()->tabText(index()) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) {
             return {};
         }
-        const QRect tab = strip_->tabRect(index_);
-        return {strip_->mapToGlobal(tab.topLeft()), tab.size()};
+        const QRect tab = owner()->tabRect(index());
+        return {owner()->mapToGlobal(tab.topLeft()), tab.size()};
     }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override {
@@ -44,13 +29,13 @@ public:
             state.invalid = true;
             return state;
         }
-        const bool selected = strip_->currentIndex() == index_;
+        const bool selected = owner()->currentIndex() == index();
         state.selectable = true;
         state.selected = selected;
         state.focusable = true;
-        state.focused = selected && strip_->hasFocus();
-        state.invisible = !strip_->isVisible();
-        state.disabled = !strip_->isEnabled();
+        state.focused = selected && owner()->hasFocus();
+        state.invisible = !owner()->isVisible();
+        state.disabled = !owner()->isEnabled();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -60,26 +45,17 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid() && strip_->isEnabled()) {
-            strip_->chooseTab(index_);
+        if (name == pressAction() && isValid() && owner()->isEnabled()) {
+            owner()->chooseTab(index());
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QPointer<MultiRowTabStrip> strip_;
-    const int index_;
 };
 
 class StripAccessible : public QAccessibleWidget {
 public:
     explicit StripAccessible(MultiRowTabStrip* strip)
         : QAccessibleWidget(strip, QAccessible::PageTabList) {}
-    ~StripAccessible() override {
-        for (const auto& [index, id] : tabs_) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
 
     int childCount() const override { return tabCount() + QAccessibleWidget::childCount(); }
     QAccessibleInterface* child(int index) const override {
@@ -116,17 +92,10 @@ private:
         if (index < 0 || index >= tabCount()) {
             return nullptr;
         }
-        auto found = tabs_.find(index);
-        if (found == tabs_.end()) {
-            found = tabs_
-                        .emplace(index, QAccessible::registerAccessibleInterface(
-                                            new TabAccessible(strip(), index)))
-                        .first;
-        }
-        return QAccessible::accessibleInterface(found->second);
+        return tabs_.At(index, [&] { return new TabAccessible(strip(), index); });
     }
 
-    mutable std::map<int, QAccessible::Id> tabs_;
+    mutable ItemInterfaces tabs_;
 };
 
 }  // namespace
