@@ -15,6 +15,21 @@ namespace {
 
 constexpr int kLargeIconScale = 4;
 
+// Each pixel of an image of 32-bit pixels made a square of scale by scale pixels. QImage::scaled
+// draws the image through the raster engine, which starts two threads of Qt's pool for it, and
+// the process waits for them again when it ends.
+QImage Enlarged(const QImage& image, int scale) {
+    QImage large(image.size() * scale, image.format());
+    for (int y = 0; y < large.height(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(image.constScanLine(y / scale));
+        auto* to = reinterpret_cast<quint32*>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            to[x] = from[x / scale];
+        }
+    }
+    return large;
+}
+
 }  // namespace
 
 // In English: without a Japanese face a Japanese message would show as boxes too.
@@ -34,7 +49,7 @@ void SetUpApplication(QApplication& app) {
     // Also four times as large, pixel for pixel as the desktop's icon theme has it, for
     // scaled screens and task switchers that would otherwise blur the small one.
     QIcon icon(QPixmap::fromImage(image));
-    icon.addPixmap(QPixmap::fromImage(image.scaled(image.size() * kLargeIconScale)));
+    icon.addPixmap(QPixmap::fromImage(Enlarged(image, kLargeIconScale)));
     QApplication::setWindowIcon(icon);
 }
 

@@ -44,6 +44,14 @@ QString FirstInstalled(const QStringList& faces) {
     return {};
 }
 
+// Asked once: each missing name of the list goes through the font configuration's aliases again,
+// about 3 % of start-up's instructions, and both the window font and the check for a Japanese
+// face want it.
+const QString& DesignFace() {
+    static const QString face = FirstInstalled(kDesignFaces);
+    return face;
+}
+
 // The largest size at which the face's lines, ascent and descent, fit the 12-pixel rows and
 // labels that the windows are laid out with.
 int FittingPixelSize(const QString& face) {
@@ -61,7 +69,7 @@ int FittingPixelSize(const QString& face) {
 
 QFont ChooseWindowFont() {
     QFont font;
-    const QString design = FirstInstalled(kDesignFaces);
+    const QString& design = DesignFace();
     if (!design.isEmpty()) {
         font.setFamily(design);
         font.setPixelSize(kDesignPixelSize);
@@ -104,7 +112,7 @@ QFont WindowFontAt(int designPixelSize) {
 }
 
 bool CanDrawJapanese() {
-    return !FirstInstalled(kDesignFaces).isEmpty() ||
+    return !DesignFace().isEmpty() ||
            !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
 }
 
