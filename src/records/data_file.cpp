@@ -247,7 +247,7 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
     for (int attempt = 1;; ++attempt) {
         const FileStamp read = LoadAllLines(file, lines);
         // Lines written in Shift-JIS into a UTF-8 file would mix two encodings in one file.
-        if (const Utf8Form form = Utf8FormOfFile(file); form != Utf8Form::kNone) {
+        if (const Utf8Form form = Utf8FormOfLines(lines); form != Utf8Form::kNone) {
             throw EInOutError(Utf8FileMessage(file, form), EILSEQ);
         }
         if (!change(lines)) {

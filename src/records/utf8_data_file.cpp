@@ -14,6 +14,8 @@
 namespace kanadex {
 namespace {
 
+constexpr std::size_t kLookedAt = 64 * 1024;
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // The bytes that follow a lead byte of this value; -1 for a byte that cannot begin a character.
@@ -80,7 +82,7 @@ Utf8Form Utf8FormOf(std::string_view start) {
 Utf8Form Utf8FormOfFile(const std::string& path) {
     try {
         const FileDescriptor file(OpenRegularFile(path, O_RDONLY));
-        std::string start(64 * 1024, '\0');
+        std::string start(kLookedAt, '\0');
         ssize_t got;
         do {
             got = ::read(file.get(), start.data(), start.size());
@@ -93,6 +95,20 @@ Utf8Form Utf8FormOfFile(const std::string& path) {
     } catch (const std::system_error&) {
         return Utf8Form::kNone;
     }
+}
+
+Utf8Form Utf8FormOfLines(const LineList& lines) {
+    std::string start;
+    for (const std::string_view line : lines) {
+        if (!start.empty()) {
+            start += "\r\n";
+        }
+        if (start.size() >= kLookedAt) {
+            break;
+        }
+        start.append(line.substr(0, kLookedAt - start.size()));
+    }
+    return Utf8FormOf(start);
 }
 
 std::string Utf8FileMessage(const std::string& path, Utf8Form form) {

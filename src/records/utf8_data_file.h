@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/line_list.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,8 @@ Utf8Form Utf8FormOf(std::string_view start);
 
 // Looks at the first 64 KiB of the file (file system encoding); kNone where it cannot be read.
 Utf8Form Utf8FormOfFile(const std::string& path);
+// The same for the lines just read from a file, so that it need not be read again.
+Utf8Form Utf8FormOfLines(const LineList& lines);
 
 // The message that names the file (file system encoding) and its encoding; UTF-8.
 std::string Utf8FileMessage(const std::string& path, Utf8Form form);

@@ -36,9 +36,15 @@ TEST(Utf8DataFileTest, TellsUtf8FromShiftJis) {
         {"ASCII alone", "0,Tel,Fax\r\n", Utf8Form::kNone},
         {"empty", "", Utf8Form::kNone},
     };
+    TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8FormOf(c.start), c.form);
+        // The lines as a load has read them tell the same, without reading the file again.
+        WriteBytes(dir.File("data.csv"), c.start);
+        LineList lines;
+        LoadAllLines(dir.File("data.csv"), lines);
+        EXPECT_EQ(Utf8FormOfLines(lines), c.form);
     }
 }
 
