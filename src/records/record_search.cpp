@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -49,7 +48,8 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
 // the text up to the next comma, and past the last comma every field is the text after it.
 void AppendRecord(std::string_view line, FoldWriter& folded) {
     const std::size_t firstComma = line.find(',');
-    std::string_view rest = firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
+    std::string_view rest =
+        firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
     std::string_view field;
     for (int n = 2; n <= 7; ++n) {
         const std::size_t comma = rest.find(',');
@@ -74,7 +74,8 @@ void AppendRecord(std::string_view line, FoldWriter& folded) {
 }
 
 // A sample is enough to tell common bytes from rare ones: the first MiB of the text.
-void CountBytes(std::string_view text, std::array<std::uint32_t, 256>& counts, std::size_t& sampled) {
+void CountBytes(std::string_view text, std::array<std::uint32_t, 256>& counts,
+                std::size_t& sampled) {
     constexpr std::size_t kSample = std::size_t{1} << 20;
     for (; sampled < std::min(text.size(), kSample); ++sampled) {
         ++counts[static_cast<unsigned char>(text[sampled])];
@@ -85,10 +86,7 @@ void CountBytes(std::string_view text, std::array<std::uint32_t, 256>& counts, s
 
 RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageKeys,
                            std::size_t foldNow)
-    : lines_(std::move(lines)) {
-    for (const std::string& key : pageKeys) {
-        keys_.emplace(key, 0);
-    }
+    : lines_(std::move(lines)), keys_(pageKeys.begin(), pageKeys.end()) {
     FoldMore(foldNow);
 }
 
@@ -98,11 +96,10 @@ void RecordSearch::FoldMore(std::size_t count) {
         FoldWriter writer(text_);
         for (; folded_ < end; ++folded_) {
             const std::string_view line = lines_[folded_];
-            const auto key = keys_.find(GetFieldView(line, 1));
-            if (key == keys_.end()) {
+            if (!keys_.contains(GetFieldView(line, 1))) {
                 continue;
             }
-            records_.push_back({static_cast<std::uint32_t>(folded_), key->second++});
+            records_.push_back(static_cast<std::uint32_t>(folded_));
             plain_.starts.push_back(writer.TextSize());
             digits_.starts.push_back(writer.DigitsSize());
             AppendRecord(line, writer);
@@ -112,9 +109,7 @@ void RecordSearch::FoldMore(std::size_t count) {
     CountBytes(text_.digits, digits_.byteCounts, digits_.sampled);
 }
 
-std::string_view RecordSearch::Line(std::size_t record) const {
-    return lines_[records_[record].line];
-}
+std::string_view RecordSearch::Line(std::size_t record) const { return lines_[records_[record]]; }
 
 std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t first) const {
     const icu::UnicodeString folded = FoldedQuery(query);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +19,7 @@ enum class SearchField : std::uint8_t { kName, kDetail1, kDetail2, kDetail3, kDe
 
 struct SearchHit {
     std::uint32_t record;  // index of the searched record, in file order
-    SearchField field;   // the first field that holds the query
+    SearchField field;     // the first field that holds the query
 };
 
 // The records of a data file, folded once, searched in memory as often as the query changes.
@@ -50,15 +50,8 @@ public:
     std::size_t size() const { return records_.size(); }
     // The record's line as the file holds it.
     std::string_view Line(std::size_t record) const;
-    // Its position among the lines of its key, in file order: the row a page lists it in.
-    std::size_t PositionInKey(std::size_t record) const { return records_[record].positionInKey; }
 
 private:
-    struct Record {
-        std::uint32_t line;
-        std::uint32_t positionInKey;
-    };
-
     // Where each record starts in one of the folded texts, which hold the folded fields of
     // every record one after another, so that one pass over the buffer searches them all.
     struct Starts {
@@ -73,9 +66,9 @@ private:
                                          std::size_t first, std::string_view query);
 
     LineList lines_;
-    std::map<std::string, std::uint32_t, std::less<>> keys_;  // to the records of it so far
-    std::size_t folded_ = 0;                                  // lines looked at so far
-    std::vector<Record> records_;
+    std::set<std::string, std::less<>> keys_;  // of the pages, whose records are searched
+    std::size_t folded_ = 0;                   // lines looked at so far
+    std::vector<std::uint32_t> records_;       // each record's line
     FoldedText text_;
     Starts plain_;   // in text_.text
     Starts digits_;  // in text_.digits

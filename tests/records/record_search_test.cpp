@@ -152,23 +152,8 @@ TEST(RecordSearchTest, FindsTheSameWhenFoldedInPieces) {
             EXPECT_EQ(found[q][i].record, expected[i].record);
             EXPECT_EQ(found[q][i].field, expected[i].field);
             EXPECT_EQ(pieces.Line(found[q][i].record), whole.Line(expected[i].record));
-            EXPECT_EQ(pieces.PositionInKey(found[q][i].record),
-                      whole.PositionInKey(expected[i].record));
         }
     }
-}
-
-TEST(RecordSearchTest, KnowsEachRecordsRowOnItsPage) {
-    const RecordSearch search(Lines({"か,K1", "0,header", "あ,A1", "か,K2", "zz,K3", "か,K3"}),
-                              kPageKeys);
-    const auto hits = search.Find(u"k");
-    ASSERT_EQ(hits.size(), 3u);
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(GetField(search.Line(hits[i].record), 2), "K" + std::to_string(i + 1));
-        EXPECT_EQ(search.PositionInKey(hits[i].record), i);
-    }
-    EXPECT_EQ(search.PositionInKey(search.Find(u"A1").at(0).record), 0u);
 }
 
 }  // namespace
