@@ -37,6 +37,19 @@ std::pair<std::string, SearchField> In(const char* utf8Name, SearchField field) 
     return {test::Cp932(utf8Name), field};
 }
 
+struct FindCase {
+    const char16_t* query;
+    Found found;
+};
+
+void ExpectFinds(const RecordSearch& search, std::initializer_list<FindCase> cases) {
+    for (const FindCase& c : cases) {
+        std::string shown;
+        SCOPED_TRACE(icu::UnicodeString(c.query).toUTF8String(shown));
+        EXPECT_EQ(FindNames(search, c.query), c.found);
+    }
+}
+
 const std::vector<std::string> kPageKeys = {test::Cp932("あ"), test::Cp932("か"), test::Cp932("さ"),
                                             test::Cp932("た"), "1"};
 
@@ -55,40 +68,35 @@ TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
                               }),
                               kPageKeys);
     using enum SearchField;
-    const struct {
-        const char16_t* query;
-        Found found;
-    } kCases[] = {
-        {u"カトウ", {In("かとう", kName), In("カトウ商店", kName)}},
-        {u"ｶﾄｳ", {In("かとう", kName), In("カトウ商店", kName)}},
-        {u"かとう", {In("かとう", kName), In("カトウ商店", kName)}},
-        {u"ABC", {In("ABC", kName), In("田中", kMemo), In("ａｂｃ", kName)}},
-        {u"ａＢｃ", {In("ABC", kName), In("田中", kMemo), In("ａｂｃ", kName)}},
-        {u"@EXAMPLE", {In("ABC", kDetail3)}},
-        {u"0312345678", {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
-        {u"０３-１２３４",
-         {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
-        {u"(03)1234", {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
-        {u"さとう様", {In("佐藤", kMemo)}},
-        {u"めいん", {In("カトウ商店", kMemo)}},
-        {u"  商店　", {In("カトウ商店", kName)}},
-        // Never across two fields, two memo lines, or into the memo's line tag.
-        {u"111222", {}},
-        {u"一行目さとう", {}},
-        {u"br", {}},
-        // Header lines and lines that no page lists.
-        {u"tel", {}},
-        {u"custom", {}},
-        {u"ghost", {}},
-        {u"存在しない", {}},
-        {u"", {}},
-        {u" 　", {}},
-    };
-    for (const auto& c : kCases) {
-        std::string shown;
-        SCOPED_TRACE(icu::UnicodeString(c.query).toUTF8String(shown));
-        EXPECT_EQ(FindNames(search, c.query), c.found);
-    }
+    ExpectFinds(search,
+                {
+                    {u"カトウ", {In("かとう", kName), In("カトウ商店", kName)}},
+                    {u"ｶﾄｳ", {In("かとう", kName), In("カトウ商店", kName)}},
+                    {u"かとう", {In("かとう", kName), In("カトウ商店", kName)}},
+                    {u"ABC", {In("ABC", kName), In("田中", kMemo), In("ａｂｃ", kName)}},
+                    {u"ａＢｃ", {In("ABC", kName), In("田中", kMemo), In("ａｂｃ", kName)}},
+                    {u"@EXAMPLE", {In("ABC", kDetail3)}},
+                    {u"0312345678",
+                     {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
+                    {u"０３-１２３４",
+                     {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
+                    {u"(03)1234",
+                     {In("かとう", kDetail1), In("カトウ商店", kDetail1), In("山田", kDetail1)}},
+                    {u"さとう様", {In("佐藤", kMemo)}},
+                    {u"めいん", {In("カトウ商店", kMemo)}},
+                    {u"  商店　", {In("カトウ商店", kName)}},
+                    // Never across two fields, two memo lines, or into the memo's line tag.
+                    {u"111222", {}},
+                    {u"一行目さとう", {}},
+                    {u"br", {}},
+                    // Header lines and lines that no page lists.
+                    {u"tel", {}},
+                    {u"custom", {}},
+                    {u"ghost", {}},
+                    {u"存在しない", {}},
+                    {u"", {}},
+                    {u" 　", {}},
+                });
 }
 
 // The long vowel mark is no vowel: it stays itself in katakana and hiragana alike, whatever
@@ -104,25 +112,17 @@ TEST(RecordSearchTest, KeepsTheLongVowelMark) {
                               }),
                               kPageKeys);
     using enum SearchField;
-    const struct {
-        const char16_t* query;
-        Found found;
-    } kCases[] = {
-        {u"こーひー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
-        {u"ｺｰﾋｰ", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
-        {u"コーヒー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
-        {u"こうひい", {In("こうひい", kName)}},
-        {u"メール", {In("めーる", kName)}},
-        {u"ゲーム", {In("げーむ", kName), In("げーむ会", kName)}},
-        {u"げーむ", {In("げーむ", kName), In("げーむ会", kName)}},
-        {u"のーと", {In("ｺｰﾋｰ館", kMemo)}},
-        {u"0311112222", {In("ｺｰﾋｰ館", kDetail1)}},
-    };
-    for (const auto& c : kCases) {
-        std::string shown;
-        SCOPED_TRACE(icu::UnicodeString(c.query).toUTF8String(shown));
-        EXPECT_EQ(FindNames(search, c.query), c.found);
-    }
+    ExpectFinds(search, {
+                            {u"こーひー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+                            {u"ｺｰﾋｰ", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+                            {u"コーヒー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
+                            {u"こうひい", {In("こうひい", kName)}},
+                            {u"メール", {In("めーる", kName)}},
+                            {u"ゲーム", {In("げーむ", kName), In("げーむ会", kName)}},
+                            {u"げーむ", {In("げーむ", kName), In("げーむ会", kName)}},
+                            {u"のーと", {In("ｺｰﾋｰ館", kMemo)}},
+                            {u"0311112222", {In("ｺｰﾋｰ館", kDetail1)}},
+                        });
 }
 
 // Folded a line at a time, searched after each piece for what the piece added: the same hits in
