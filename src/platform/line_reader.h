@@ -39,9 +39,22 @@ public:
     // valid during the call. Inline, since it runs once for every line of the file.
     template <typename OnLine>
     void ForEachLine(OnLine&& onLine) {
+        ForLinesWhile([&onLine](std::string_view line) {
+            onLine(line);
+            return true;
+        });
+    }
+
+    // As ForEachLine, but stops after a line for which onLine returns false, so that a file can
+    // be read a piece at a time; the next call goes on with the next line. Returns false once the
+    // file has no further line.
+    template <typename OnLine>
+    bool ForLinesWhile(OnLine&& onLine) {
         std::string_view line;
         while (NextAcrossBlocks(line)) {
-            onLine(line);
+            if (!onLine(line)) {
+                return true;
+            }
             // The lines that lie whole in the rest of the block, with the position in a register.
             const char* const block = block_.get();
             const char* const end = block + end_;
@@ -51,16 +64,21 @@ public:
                 if (cr == nullptr) {
                     break;
                 }
-                onLine(std::string_view(next, static_cast<std::size_t>(cr - next)));
+                const std::string_view whole(next, static_cast<std::size_t>(cr - next));
                 next = cr + 1;
                 if (next == end) {
                     lfMayFollow_ = true;
                 } else if (*next == '\n') {
                     ++next;
                 }
+                if (!onLine(whole)) {
+                    pos_ = static_cast<std::size_t>(next - block);
+                    return true;
+                }
             }
             pos_ = static_cast<std::size_t>(next - block);
         }
+        return false;
     }
 
 private:

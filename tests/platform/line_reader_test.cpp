@@ -23,8 +23,21 @@ std::vector<std::string> ReadAll(const std::string& path,
     return lines;
 }
 
+// The lines read a piece at a time, one line per call.
+std::vector<std::string> ReadOneAtATime(const std::string& path, std::size_t blockSize) {
+    LineReader reader(path, blockSize);
+    std::vector<std::string> lines;
+    while (reader.ForLinesWhile([&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return false;
+    })) {
+    }
+    return lines;
+}
+
 // Every case is read with blocks so small that each line end, a CR LF included, falls across a
-// block boundary somewhere, and with the full block that holds the whole file.
+// block boundary somewhere, and with the full block that holds the whole file; whole, and a line
+// at a time.
 TEST(LineReaderTest, SplitsAtCrLfAndLoneCrAndStopsAtCtrlZ) {
     struct Case {
         const char* name;
@@ -69,6 +82,7 @@ TEST(LineReaderTest, SplitsAtCrLfAndLoneCrAndStopsAtCtrlZ) {
         for (const std::size_t blockSize : {1, 2, 3, 4, 1 << 20}) {
             SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize));
             EXPECT_EQ(ReadAll(path, blockSize), c.lines);
+            EXPECT_EQ(ReadOneAtATime(path, blockSize), c.lines);
         }
     }
 }
