@@ -1,5 +1,6 @@
+#include "records/data_file.h"
+#include "records/data_file_search.h"
 #include "records/record_line.h"
-#include "records/record_search.h"
 #include "search/search_dialog.h"
 
 #include "corpus.h"
@@ -34,11 +35,14 @@ std::vector<std::string> PageKeys(const LineList& lines) {
     return {keys.begin(), keys.end()};
 }
 
-std::unique_ptr<RecordSearch> Opened(const std::string& path) {
+std::unique_ptr<DataFileSearch> Opened(const std::string& path) {
     LineList lines;
     LoadAllLines(path, lines);
-    const std::vector<std::string> keys = PageKeys(lines);
-    return std::make_unique<RecordSearch>(std::move(lines), keys);
+    auto search = std::make_unique<DataFileSearch>(path, PageKeys(lines));
+    while (!search->Folded()) {
+        (void)search->FoldMore(static_cast<std::size_t>(-1));
+    }
+    return search;
 }
 
 std::string FileBytes(const std::string& path) {
@@ -72,8 +76,8 @@ std::size_t LinesHolding(std::string_view bytes, std::string_view needle) {
     return lines;
 }
 
-// From the menu command until the query field takes keys: the file read, its first records
-// folded, the dialog shown. The dialog is closed untimed.
+// From the menu command until the query field takes keys: the file opened, its first records
+// read and folded, the dialog shown. The dialog is closed untimed.
 void BM_SearchOpen(benchmark::State& state) {
     const auto form =
         bench::OpenWindow(bench::CorpusFile(static_cast<std::size_t>(state.range(0))));
@@ -151,14 +155,14 @@ void BM_SearchKeyFloor(benchmark::State& state) {
 void BM_Search(benchmark::State& state) {
     const std::string& path = bench::CorpusFile(static_cast<std::size_t>(state.range(0)));
     // Opened once for all repetitions, as the dialog is for all keystrokes.
-    static std::map<std::string, std::unique_ptr<RecordSearch>> opened;
+    static std::map<std::string, std::unique_ptr<DataFileSearch>> opened;
     auto& search = opened[path];
     if (!search) {
         search = Opened(path);
     }
     std::size_t hits = 0;
     for (auto _ : state) {
-        const std::vector<SearchHit> found = search->Find(u"カト");
+        const std::vector<SearchHit> found = search->records().Find(u"カト");
         hits = found.size();
         benchmark::DoNotOptimize(found.data());
     }

@@ -4,14 +4,14 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
-#include "records/record_line.h"
+#include "records/data_file_search.h"
 #include "records/record_search.h"
 #include "search/search_dialog.h"
 #include "settings/rw_ini.h"
 #include "ui/cp932_text.h"
 
+#include <algorithm>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace kanadex {
@@ -59,24 +59,29 @@ SearchCaptions CaptionsOf(const TForm1& form) {
 }  // namespace
 
 void TForm1::pmnu3Click() {
-    LineList lines;
-    LoadAllLines(DataFileNativePath(CurrentFile), lines);
     const SearchCaptions captions = CaptionsOf(*this);
     std::vector<std::string> keys;
     for (const auto& [key, caption] : captions.pages) {
         keys.push_back(key);
     }
-    // The dialog folds the records while it is open.
-    RecordSearch search(std::move(lines), keys, 0);
+    // The dialog reads and folds the records while it is open.
+    DataFileSearch search(DataFileNativePath(CurrentFile), keys);
     SearchDialog dialog(search, captions, this);
     dialog.move(x() + 20, y());
     if (ShowSearchModal(dialog) != QDialog::Accepted || !dialog.Chosen()) {
         return;
     }
     // The file is read again for the page; the record is the same bytes, wherever they now are.
-    const SearchHit hit = *dialog.Chosen();
-    const std::string line(search.Line(hit.record));
-    if (!ShowPageOf(GetField(line, 1)) || !SelectLine(line)) {
+    const std::size_t record = dialog.Chosen()->record;
+    const RecordSearch& records = search.records();
+    if (!ShowPageOf(records.Key(record))) {
+        ShowRecordGone();
+        return;
+    }
+    const auto line = std::find_if(ListBox2.begin(), ListBox2.end(), [&](std::string_view line) {
+        return records.IsLineOf(record, line);
+    });
+    if (line == ListBox2.end() || !SelectLine(*line)) {
         ShowRecordGone();
     }
 }

@@ -1,13 +1,17 @@
 #include "records/record_search.h"
 
+#include "platform/checksum.h"
 #include "records/record_line.h"
+#include "records/search_fold.h"
 
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <functional>
-#include <string>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace kanadex {
@@ -19,6 +23,9 @@ namespace {
 constexpr char kFieldEnd = '\x1f';
 constexpr char kRecordEnd = '\x1e';
 constexpr char kLineBreak = '\n';
+
+constexpr std::size_t kPieceRecords = 16384;
+constexpr std::size_t kDetailStep = 64;
 
 bool IsStructure(char16_t c) { return c == kFieldEnd || c == kRecordEnd || c == kLineBreak; }
 
@@ -73,96 +80,260 @@ void AppendRecord(std::string_view line, FoldWriter& folded) {
     folded.AppendMark(kRecordEnd);
 }
 
-// A sample is enough to tell common bytes from rare ones: the first MiB of the text.
-void CountBytes(std::string_view text, std::array<std::uint32_t, 256>& counts,
-                std::size_t& sampled) {
-    constexpr std::size_t kSample = std::size_t{1} << 20;
-    for (; sampled < std::min(text.size(), kSample); ++sampled) {
-        ++counts[static_cast<unsigned char>(text[sampled])];
+std::uint32_t LineSum(std::string_view line) {
+    const std::uint64_t sum = Checksum(line);
+    return static_cast<std::uint32_t>(sum ^ (sum >> 32));
+}
+
+// A place in a piece, which a piece never outgrows: a piece of records each as large as a file
+// anybody keeps stays far below it.
+std::uint32_t PlaceInPiece(std::size_t place) {
+    if (place > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("検索するにはデータファイルの行が長すぎます。");
     }
+    return static_cast<std::uint32_t>(place);
 }
 
-}  // namespace
-
-RecordSearch::RecordSearch(LineList lines, const std::vector<std::string>& pageKeys,
-                           std::size_t foldNow)
-    : lines_(std::move(lines)), keys_(pageKeys.begin(), pageKeys.end()) {
-    FoldMore(foldNow);
+// How many bytes of a separator between two digits of a phone number begin at text[at]; 0 for
+// anything else.
+std::size_t SeparatorAt(std::string_view text, std::size_t at) {
+    static const std::array<bool, 0x80> kAscii = [] {
+        std::array<bool, 0x80> ascii{};
+        for (char32_t c = 0; c < ascii.size(); ++c) {
+            ascii[c] = IsPhoneSeparator(c);
+        }
+        return ascii;
+    }();
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+        return kAscii[byte] ? 1 : 0;
+    }
+    std::int32_t length = 0;
+    UChar32 c;
+    U8_NEXT(text.data() + at, length, static_cast<std::int32_t>(std::min<std::size_t>(
+                                          text.size() - at, U8_MAX_LENGTH)), c);
+    return c >= 0 && IsPhoneSeparator(static_cast<char32_t>(c)) ? static_cast<std::size_t>(length)
+                                                               : 0;
 }
 
-void RecordSearch::FoldMore(std::size_t count) {
-    const std::size_t end = folded_ + std::min(count, lines_.size() - folded_);
-    {
-        FoldWriter writer(text_);
-        for (; folded_ < end; ++folded_) {
-            const std::string_view line = lines_[folded_];
-            if (!keys_.contains(GetFieldView(line, 1))) {
-                continue;
+// Whether the digits follow one another from text[at] on, with nothing but separators between.
+bool DigitsAt(std::string_view text, std::size_t at, std::string_view digits) {
+    for (const char digit : digits) {
+        while (at < text.size() && text[at] != digit) {
+            const std::size_t separator = SeparatorAt(text, at);
+            if (separator == 0) {
+                return false;
             }
-            records_.push_back(static_cast<std::uint32_t>(folded_));
-            plain_.starts.push_back(writer.TextSize());
-            digits_.starts.push_back(writer.DigitsSize());
-            AppendRecord(line, writer);
+            at += separator;
         }
+        if (at == text.size()) {
+            return false;
+        }
+        ++at;
     }
-    CountBytes(text_.text, plain_.byteCounts, plain_.sampled);
-    CountBytes(text_.digits, digits_.byteCounts, digits_.sampled);
+    return true;
 }
 
-std::string_view RecordSearch::Line(std::size_t record) const { return lines_[records_[record]]; }
-
-std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t first) const {
-    const icu::UnicodeString folded = FoldedQuery(query);
-    if (folded.isEmpty()) {
-        return {};
-    }
-    const std::string digits = DigitsOfQuery(folded);
-    if (!digits.empty()) {
-        return FindIn(text_.digits, digits_, first, digits);
-    }
-    std::string utf8;
-    folded.toUTF8String(utf8);
-    return FindIn(text_.text, plain_, first, utf8);
-}
-
-// The query's rarest byte is looked for with memchr and the query compared around it, as grep
-// does: in Japanese text most characters begin with the same UTF-8 byte, which makes a search
-// for the first byte stop at nearly every character. After a hit the search goes on from the
-// next record, found by walking the record starts forward with the hits.
-std::vector<SearchHit> RecordSearch::FindIn(std::string_view text, const Starts& folded,
-                                            std::size_t first, std::string_view query) {
-    std::size_t rare = 0;
-    for (std::size_t i = 1; i < query.size(); ++i) {
-        if (folded.byteCounts[static_cast<unsigned char>(query[i])] <
-            folded.byteCounts[static_cast<unsigned char>(query[rare])]) {
-            rare = i;
-        }
-    }
-    std::vector<SearchHit> hits;
-    const std::vector<std::size_t>& starts = folded.starts;
-    if (first >= starts.size()) {
-        return hits;
-    }
+// The records of text that hold a match, from record first on, each once. Candidates are found by
+// looking for one byte of the match, the anchor, with memchr; matches(start) tells whether a
+// match begins at start. After a hit the search goes on from the next record, found by walking
+// the record starts forward with the hits.
+template <typename Matches>
+void FindIn(std::string_view text, const std::vector<std::uint32_t>& starts, std::size_t first,
+            char anchor, std::size_t anchorOffset, std::size_t base, std::vector<SearchHit>& hits,
+            Matches matches) {
     std::size_t record = first;
-    std::size_t from = starts[first] + rare;
+    std::size_t from = starts[first] + anchorOffset;
     while (from < text.size()) {
-        const auto* at = static_cast<const char*>(
-            std::memchr(text.data() + from, query[rare], text.size() - from));
+        const auto* at =
+            static_cast<const char*>(std::memchr(text.data() + from, anchor, text.size() - from));
         if (at == nullptr) {
-            break;
+            return;
         }
-        const std::size_t start = static_cast<std::size_t>(at - text.data()) - rare;
-        if (text.compare(start, query.size(), query) != 0) {
-            from = start + rare + 1;
+        const std::size_t start = static_cast<std::size_t>(at - text.data()) - anchorOffset;
+        if (!matches(start)) {
+            from = start + anchorOffset + 1;
             continue;
         }
         while (record + 1 < starts.size() && starts[record + 1] <= start) {
             ++record;
         }
-        const auto field = std::count(text.begin() + static_cast<std::ptrdiff_t>(starts[record]),
+        const auto field = std::count(text.begin() + starts[record],
                                       text.begin() + static_cast<std::ptrdiff_t>(start), kFieldEnd);
-        hits.push_back({static_cast<std::uint32_t>(record), static_cast<SearchField>(field)});
-        from = (record + 1 < starts.size() ? starts[record + 1] : text.size()) + rare;
+        hits.push_back({static_cast<std::uint32_t>(base + record), static_cast<SearchField>(field)});
+        from = (record + 1 < starts.size() ? starts[record + 1] : text.size()) + anchorOffset;
+    }
+}
+
+}  // namespace
+
+RecordSearch::RecordSearch(const std::vector<std::string>& pageKeys)
+    : keys_(pageKeys.begin(), pageKeys.end()) {
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    if (keys_.size() > std::numeric_limits<std::uint8_t>::max()) {
+        throw std::invalid_argument("too many page keys");
+    }
+}
+
+void RecordSearch::Add(std::string_view line) {
+    const std::string_view key = GetFieldView(line, 1);
+    const auto found = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (found == keys_.end() || *found != key) {
+        return;
+    }
+    if (pieces_.empty() || pieces_.back().starts.size() == kPieceRecords) {
+        StartPiece();
+    }
+    Piece& piece = pieces_.back();
+    if (piece.starts.size() % kDetailStep == 0) {
+        piece.detailStarts.push_back(PlaceInPiece(piece.details.size()));
+    }
+    {
+        FoldWriter writer(piece.text);
+        piece.starts.push_back(PlaceInPiece(writer.TextSize()));
+        AppendRecord(line, writer);
+    }
+    const std::string_view name = GetFieldView(line, 2);
+    piece.details += static_cast<char>(found - keys_.begin());
+    const std::uint32_t sum = LineSum(line);
+    piece.details.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+    // The name's length in 7-bit groups, the last without the high bit.
+    for (std::size_t length = name.size();; length >>= 7) {
+        piece.details += static_cast<char>((length & 0x7F) | (length > 0x7F ? 0x80 : 0));
+        if (length <= 0x7F) {
+            break;
+        }
+    }
+    piece.details += name;
+    ++size_;
+
+    // A sample is enough to tell common bytes from rare ones: the first MiB of the text.
+    constexpr std::size_t kSample = std::size_t{1} << 20;
+    if (pieces_.size() == 1) {
+        for (; sampled_ < std::min(piece.text.size(), kSample); ++sampled_) {
+            ++byteCounts_[static_cast<unsigned char>(piece.text[sampled_])];
+        }
+    }
+}
+
+// A full piece gives back the room its texts grew ahead, and the next one takes room ahead for
+// about as much, so that its texts grow without being moved and a room once taken serves piece
+// after piece.
+void RecordSearch::StartPiece() {
+    std::size_t text = std::size_t{1} << 20;
+    std::size_t details = std::size_t{256} << 10;
+    if (!pieces_.empty()) {
+        Piece& full = pieces_.back();
+        text = full.text.size() + full.text.size() / 8 + (std::size_t{256} << 10);
+        details = full.details.size() + full.details.size() / 8;
+        full.text.shrink_to_fit();
+        full.details.shrink_to_fit();
+    }
+    Piece& piece = pieces_.emplace_back();
+    piece.text.reserve(text);
+    piece.details.reserve(details);
+    piece.starts.reserve(kPieceRecords);
+    piece.detailStarts.reserve(kPieceRecords / kDetailStep);
+}
+
+void RecordSearch::clear() {
+    pieces_.clear();
+    size_ = 0;
+    byteCounts_ = {};
+    sampled_ = 0;
+}
+
+RecordSearch::Details RecordSearch::DetailsOf(std::size_t record) const {
+    const Piece& piece = pieces_[record / kPieceRecords];
+    const std::size_t index = record % kPieceRecords;
+    const std::string_view details = piece.details;
+    std::size_t at = piece.detailStarts[index / kDetailStep];
+    for (std::size_t skip = index % kDetailStep;; --skip) {
+        Details found{};
+        found.key = static_cast<std::uint8_t>(details[at]);
+        std::memcpy(&found.sum, details.data() + at + 1, sizeof found.sum);
+        at += 1 + sizeof found.sum;
+        std::size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(details[at++]);
+            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) {
+                break;
+            }
+        }
+        if (skip == 0) {
+            found.name = details.substr(at, length);
+            return found;
+        }
+        at += length;
+    }
+}
+
+std::string_view RecordSearch::Name(std::size_t record) const { return DetailsOf(record).name; }
+
+const std::string& RecordSearch::Key(std::size_t record) const {
+    return keys_[DetailsOf(record).key];
+}
+
+bool RecordSearch::IsLineOf(std::size_t record, std::string_view line) const {
+    const Details details = DetailsOf(record);
+    return GetFieldView(line, 1) == keys_[details.key] && GetFieldView(line, 2) == details.name &&
+           LineSum(line) == details.sum;
+}
+
+// Room for a hit in every record from first on: a query that most records hold fills it without
+// a copy, and room a query leaves unused costs no memory, since its pages are never written.
+std::vector<SearchHit> RecordSearch::RoomForHits(std::size_t first) const {
+    std::vector<SearchHit> hits;
+    hits.reserve(size_ - first);
+    return hits;
+}
+
+std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t first) const {
+    const icu::UnicodeString folded = FoldedQuery(query);
+    if (folded.isEmpty() || first >= size_) {
+        return {};
+    }
+    const std::string digits = DigitsOfQuery(folded);
+    if (!digits.empty()) {
+        return FindDigits(digits, first);
+    }
+    std::string utf8;
+    folded.toUTF8String(utf8);
+    return FindText(utf8, first);
+}
+
+// The query's rarest byte is looked for with memchr and the query compared around it, as grep
+// does: in Japanese text most characters begin with the same UTF-8 byte, which makes a search
+// for the first byte stop at nearly every character.
+std::vector<SearchHit> RecordSearch::FindText(std::string_view query, std::size_t first) const {
+    std::size_t rare = 0;
+    for (std::size_t i = 1; i < query.size(); ++i) {
+        if (byteCounts_[static_cast<unsigned char>(query[i])] <
+            byteCounts_[static_cast<unsigned char>(query[rare])]) {
+            rare = i;
+        }
+    }
+    std::vector<SearchHit> hits = RoomForHits(first);
+    for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
+        const std::string_view text = pieces_[p].text;
+        FindIn(text, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
+               query[rare], rare, p * kPieceRecords, hits,
+               [&](std::size_t start) { return text.compare(start, query.size(), query) == 0; });
+    }
+    return hits;
+}
+
+// The digits are looked for in the folded text itself, the separators between them skipped.
+std::vector<SearchHit> RecordSearch::FindDigits(std::string_view digits,
+                                                std::size_t first) const {
+    std::vector<SearchHit> hits = RoomForHits(first);
+    for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
+        const std::string_view text = pieces_[p].text;
+        FindIn(text, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
+               digits[0], 0, p * kPieceRecords, hits,
+               [&](std::size_t start) { return DigitsAt(text, start + 1, digits.substr(1)); });
     }
     return hits;
 }

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "records/data_file.h"
-#include "records/search_fold.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,61 +12,75 @@ namespace kanadex {
 // The fields a record is searched in, in the order they are tried.
 enum class SearchField : std::uint8_t { kName, kDetail1, kDetail2, kDetail3, kDetail4, kMemo };
 
+// Packed: a query that most of a million records hold has as many hits.
+#pragma pack(push, 1)
 struct SearchHit {
     std::uint32_t record;  // index of the searched record, in file order
     SearchField field;     // the first field that holds the query
 };
+#pragma pack(pop)
 
-// The records of a data file, folded once, searched in memory as often as the query changes.
-// Records and query are compared folded (FoldedText): full and half width, letter case, and
-// katakana and hiragana tell no texts apart. A large file is folded in pieces, so that a window
-// stays live meanwhile: what is folded so far can be searched.
+// The records of a data file, folded once as they are read, searched in memory as often as the
+// query changes. Records and query are compared folded (FoldWriter): full and half width, letter
+// case, and katakana and hiragana tell no texts apart. Only the folded text is kept, with each
+// record's name and key to show it by and a checksum to know its line again: a file of a million
+// records is searched without a second copy of it in memory.
 class RecordSearch {
 public:
-    static constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
+    // Only lines filed under one of pageKeys are searched, so header lines and lines no page
+    // lists are never found. At most 255 keys.
+    explicit RecordSearch(const std::vector<std::string>& pageKeys);
 
-    // lines: every line of the file in file order. Only lines filed under one of pageKeys are
-    // searched, so header lines and lines no page lists are never found. The first foldNow lines
-    // are folded at once, the rest by FoldMore.
-    RecordSearch(LineList lines, const std::vector<std::string>& pageKeys,
-                 std::size_t foldNow = kAllLines);
+    // Takes the file's next line.
+    void Add(std::string_view line);
+    // Forgets every line taken.
+    void clear();
 
-    // Folds up to count further lines.
-    void FoldMore(std::size_t count);
-    bool Folded() const { return folded_ == lines_.size(); }
-
-    // One hit per record that holds the query, in file order, among the records folded from
-    // record first on. A query of digits, perhaps with the separators of phone numbers, finds the
-    // digits whatever separates them in the record ("03 1234 5678" and "0312345678" find
-    // "(03)1234-5678"). A blank query finds nothing.
+    // One hit per record that holds the query, in file order, from record first on. A query of
+    // digits, perhaps with the separators of phone numbers, finds the digits whatever separates
+    // them in the record ("03 1234 5678" and "0312345678" find "(03)1234-5678"). A blank query
+    // finds nothing.
     std::vector<SearchHit> Find(std::u16string_view query, std::size_t first = 0) const;
 
-    // The records folded so far.
-    std::size_t size() const { return records_.size(); }
-    // The record's line as the file holds it.
-    std::string_view Line(std::size_t record) const;
+    // The records taken so far.
+    std::size_t size() const { return size_; }
+    // The record's name and page key, as the file holds them.
+    std::string_view Name(std::size_t record) const;
+    const std::string& Key(std::size_t record) const;
+    // Whether line is the record's line, as far as its key, its name and a checksum of it tell.
+    bool IsLineOf(std::size_t record, std::string_view line) const;
 
 private:
-    // Where each record starts in one of the folded texts, which hold the folded fields of
-    // every record one after another, so that one pass over the buffer searches them all.
-    struct Starts {
-        std::vector<std::size_t> starts;
-        // How often each byte occurs in a sample of the text: a search looks for the query's
-        // rarest byte first.
-        std::array<std::uint32_t, 256> byteCounts{};
-        std::size_t sampled = 0;
+    // Records are kept in pieces of a fixed number, each piece's text sized to what it holds, so
+    // that no text of the whole file's size is ever moved while it grows.
+    struct Piece {
+        std::string text;                   // the folded records end to end
+        std::vector<std::uint32_t> starts;  // where each record begins in text
+        // Of each record: its key by its place in keys_, a checksum of its line, its name's
+        // length and its name. Only the rows on show are looked up, so the place of every
+        // kDetailStep-th record is enough.
+        std::string details;
+        std::vector<std::uint32_t> detailStarts;
+    };
+    struct Details {
+        std::uint8_t key;
+        std::uint32_t sum;
+        std::string_view name;
     };
 
-    static std::vector<SearchHit> FindIn(std::string_view text, const Starts& starts,
-                                         std::size_t first, std::string_view query);
+    void StartPiece();
+    Details DetailsOf(std::size_t record) const;
+    std::vector<SearchHit> RoomForHits(std::size_t first) const;
+    std::vector<SearchHit> FindText(std::string_view query, std::size_t first) const;
+    std::vector<SearchHit> FindDigits(std::string_view digits, std::size_t first) const;
 
-    LineList lines_;
-    std::set<std::string, std::less<>> keys_;  // of the pages, whose records are searched
-    std::size_t folded_ = 0;                   // lines looked at so far
-    std::vector<std::uint32_t> records_;       // each record's line
-    FoldedText text_;
-    Starts plain_;   // in text_.text
-    Starts digits_;  // in text_.digits
+    std::vector<std::string> keys_;  // sorted
+    std::vector<Piece> pieces_;
+    std::size_t size_ = 0;
+    // How often each byte occurs in a sample of the folded text: a search looks for the query's
+    // rarest byte first.
+    std::array<std::uint32_t, 256> byteCounts_{};
+    std::size_t sampled_ = 0;
 };
 
 }  // namespace kanadex

@@ -82,21 +82,8 @@ icu::UnicodeString FoldedBytes(std::string_view cp932) {
     return Folded(text);
 }
 
-void AppendDigits(const icu::UnicodeString& folded, std::string& digits) {
-    for (int32_t i = 0; i < folded.length(); ++i) {
-        const char16_t c = folded.charAt(i);
-        if (c >= u'0' && c <= u'9') {
-            digits += static_cast<char>(c);
-        } else if (!IsPhoneSeparator(c) && (digits.empty() || digits.back() != kNotADigit)) {
-            digits += kNotADigit;
-        }
-    }
-}
-
-void AppendWhole(std::string_view cp932, FoldedText& folded) {
-    const icu::UnicodeString text = FoldedBytes(cp932);
-    text.toUTF8String(folded.text);
-    AppendDigits(text, folded.digits);
+void AppendWhole(std::string_view cp932, std::string& text) {
+    FoldedBytes(cp932).toUTF8String(text);
 }
 
 // The fold of each code of a single or a double byte, from ICU's own answers, asked once per
@@ -108,17 +95,13 @@ void AppendWhole(std::string_view cp932, FoldedText& folded) {
 class FoldedCodes {
 public:
     static constexpr std::size_t kTextRoom = 16;
-    static constexpr std::size_t kDigitsRoom = 8;
 
-    // Writes the fold of cp932 at text and its digits at digits, each with room for kTextRoom and
-    // kDigitsRoom bytes per byte of cp932 and one more code, and moves the ends on. False, with
-    // the ends where they were, when the bytes must be folded whole. Each code's fold is copied as
-    // a whole entry, a call to copy a few bytes costing more than the fold.
-    bool Append(std::string_view cp932, char* text, std::size_t& textEnd, char* digits,
-                std::size_t& digitsEnd) {
+    // Writes the fold of cp932 at text, with room for kTextRoom bytes per byte of cp932 and one
+    // more code, and moves its end on. False, with the end where it was, when the bytes must be
+    // folded whole. Each code's fold is copied as a whole entry, a call to copy a few bytes
+    // costing more than the fold.
+    bool Append(std::string_view cp932, char* text, std::size_t& textEnd) {
         std::size_t textUsed = textEnd;
-        std::size_t digitsUsed = digitsEnd;
-        bool afterNotADigit = digitsUsed > 0 && digits[digitsUsed - 1] == kNotADigit;
         const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
         for (std::size_t i = 0; i < cp932.size();) {
             const bool pair = IsCp932LeadByte(static_cast<char>(bytes[i]));
@@ -135,16 +118,9 @@ public:
             }
             std::memcpy(text + textUsed, code.text, kTextRoom);
             textUsed += code.textSize;
-            const std::size_t skip = afterNotADigit && code.digits[0] == kNotADigit ? 1 : 0;
-            std::memcpy(digits + digitsUsed, code.digits + skip, kDigitsRoom - 1);
-            digitsUsed += code.digitsSize - skip;
-            if (code.digitsSize > 0) {
-                afterNotADigit = code.digits[code.digitsSize - 1] == kNotADigit;
-            }
             i += pair ? 2 : 1;
         }
         textEnd = textUsed;
-        digitsEnd = digitsUsed;
         return true;
     }
 
@@ -153,9 +129,7 @@ private:
 
     struct Code {
         char text[kTextRoom];
-        char digits[kDigitsRoom];
         std::uint8_t textSize = 0;
-        std::uint8_t digitsSize = 0;
         Kind kind = Kind::kNotAsked;
     };
 
@@ -187,16 +161,11 @@ private:
         }
         std::string text;
         folded.toUTF8String(text);
-        std::string digits;
-        AppendDigits(folded, digits);
-        // One byte of the digits' room stays free, as the copy takes one byte less than it.
-        if (text.size() > kTextRoom || digits.size() >= kDigitsRoom) {
+        if (text.size() > kTextRoom) {
             return code;
         }
         std::memcpy(code.text, text.data(), text.size());
-        std::memcpy(code.digits, digits.data(), digits.size());
         code.textSize = static_cast<std::uint8_t>(text.size());
-        code.digitsSize = static_cast<std::uint8_t>(digits.size());
         code.kind = Kind::kByCode;
         return code;
     }
@@ -206,47 +175,36 @@ private:
 
 }  // namespace
 
-FoldWriter::FoldWriter(FoldedText& folded)
-    : folded_(folded), textEnd_(folded.text.size()), digitsEnd_(folded.digits.size()) {}
+FoldWriter::FoldWriter(std::string& text) : text_(text), textEnd_(text.size()) {}
 
-FoldWriter::~FoldWriter() {
-    folded_.text.resize(textEnd_);
-    folded_.digits.resize(digitsEnd_);
-}
+FoldWriter::~FoldWriter() { text_.resize(textEnd_); }
 
-// The strings grow ahead of what is written, in steps, so that a field's fold goes straight into
-// them. What is not written is cut off at the end.
-void FoldWriter::MakeRoom(std::size_t text, std::size_t digits) {
+// The text grows ahead of what is written, in steps, so that a field's fold goes straight into
+// it. What is not written is cut off at the end.
+void FoldWriter::MakeRoom(std::size_t text) {
     constexpr std::size_t kStep = std::size_t{256} << 10;
-    if (folded_.text.size() < textEnd_ + text) {
-        folded_.text.resize(textEnd_ + text + kStep);
-    }
-    if (folded_.digits.size() < digitsEnd_ + digits) {
-        folded_.digits.resize(digitsEnd_ + digits + kStep);
+    if (text_.size() < textEnd_ + text) {
+        text_.resize(textEnd_ + text + kStep);
     }
 }
 
 void FoldWriter::Append(std::string_view cp932) {
     thread_local FoldedCodes codes;
-    MakeRoom((cp932.size() + 1) * FoldedCodes::kTextRoom,
-             (cp932.size() + 1) * FoldedCodes::kDigitsRoom);
-    if (codes.Append(cp932, folded_.text.data(), textEnd_, folded_.digits.data(), digitsEnd_)) {
+    MakeRoom((cp932.size() + 1) * FoldedCodes::kTextRoom);
+    if (codes.Append(cp932, text_.data(), textEnd_)) {
         return;
     }
-    folded_.text.resize(textEnd_);
-    folded_.digits.resize(digitsEnd_);
-    AppendWhole(cp932, folded_);
-    textEnd_ = folded_.text.size();
-    digitsEnd_ = folded_.digits.size();
+    text_.resize(textEnd_);
+    AppendWhole(cp932, text_);
+    textEnd_ = text_.size();
 }
 
 void FoldWriter::AppendMark(char mark) {
-    MakeRoom(1, 1);
-    folded_.text[textEnd_++] = mark;
-    folded_.digits[digitsEnd_++] = mark;
+    MakeRoom(1);
+    text_[textEnd_++] = mark;
 }
 
-void AppendFolded(std::string_view cp932, FoldedText& folded) { FoldWriter(folded).Append(cp932); }
+void AppendFolded(std::string_view cp932, std::string& text) { FoldWriter(text).Append(cp932); }
 
 std::u16string FoldTyped(std::u16string_view text) {
     const icu::UnicodeString folded = Folded(text);

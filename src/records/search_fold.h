@@ -10,23 +10,13 @@ namespace kanadex {
 // and letter case tell no texts apart, and then katakana as hiragana. The long vowel mark ー is
 // no katakana and stays as it is, so コーヒー and こーひー fold alike.
 //
-// Two forms are kept side by side: the folded text as UTF-8, and its digits, where the digits
-// stay, what separates the digits of a phone number goes, and any other run becomes one
-// kNotADigit.
-struct FoldedText {
-    std::string text;
-    std::string digits;
-};
-
-inline constexpr char kNotADigit = 'x';
-
-// Appends the folds of CP932 bytes, each one field or one memo line, and marks between them.
-// A line feed or one of the control bytes 0x1E and 0x1F inside the bytes folds as a blank,
-// since the search marks its own structure with these. The texts hold what was appended once
-// the writer has ended.
+// Appends the folds of CP932 bytes, each one field or one memo line, and marks between them, to a
+// text as UTF-8. A line feed or one of the control bytes 0x1E and 0x1F inside the bytes folds as
+// a blank, since the search marks its own structure with these. The text holds what was appended
+// once the writer has ended.
 class FoldWriter {
 public:
-    explicit FoldWriter(FoldedText& folded);
+    explicit FoldWriter(std::string& text);
     ~FoldWriter();
     FoldWriter(const FoldWriter&) = delete;
     FoldWriter& operator=(const FoldWriter&) = delete;
@@ -34,18 +24,16 @@ public:
     void Append(std::string_view cp932);
     void AppendMark(char mark);
     std::size_t TextSize() const { return textEnd_; }
-    std::size_t DigitsSize() const { return digitsEnd_; }
 
 private:
-    void MakeRoom(std::size_t text, std::size_t digits);
+    void MakeRoom(std::size_t text);
 
-    FoldedText& folded_;
+    std::string& text_;
     std::size_t textEnd_;
-    std::size_t digitsEnd_;
 };
 
 // The fold of one field or memo line, as FoldWriter appends it.
-void AppendFolded(std::string_view cp932, FoldedText& folded);
+void AppendFolded(std::string_view cp932, std::string& text);
 
 // The fold of text a person typed.
 std::u16string FoldTyped(std::u16string_view text);

@@ -1,6 +1,5 @@
 #include "search/search_dialog.h"
 
-#include "records/record_line.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -67,12 +66,11 @@ QVariant SearchResults::data(const QModelIndex& index, int role) const {
         return {};
     }
     const SearchHit& hit = hits_[static_cast<std::size_t>(index.row())];
-    const std::string_view line = search_.Line(hit.record);
     switch (index.column()) {
         case kNameColumn:
-            return ShownText(GetField(line, 2));
+            return ShownText(search_.Name(hit.record));
         case kPageColumn: {
-            const auto page = captions_.pages.find(GetField(line, 1));
+            const auto page = captions_.pages.find(search_.Key(hit.record));
             return page != captions_.pages.end() ? page->second : QString();
         }
         default:
@@ -89,7 +87,8 @@ QVariant SearchResults::headerData(int section, Qt::Orientation orientation, int
     return kHeaders.at(static_cast<std::size_t>(section));
 }
 
-SearchDialog::SearchDialog(RecordSearch& search, const SearchCaptions& captions, QWidget* parent)
+SearchDialog::SearchDialog(DataFileSearch& search, const SearchCaptions& captions,
+                           QWidget* parent)
     : QDialog(parent), search_(search) {
     setFont(WindowFont());
     setFixedSize(300, 240);
@@ -103,7 +102,7 @@ SearchDialog::SearchDialog(RecordSearch& search, const SearchCaptions& captions,
     Query->setAccessibleName(windowTitle());
     Query->installEventFilter(this);
 
-    results_ = new SearchResults(search, captions, this);
+    results_ = new SearchResults(search.records(), captions, this);
     // A table rather than a tree: a tree lays out every row when one is made current, which for
     // a query that most of a million records hold cost more than the search. The table's rows
     // are of one fixed height, and only those on show are laid out and painted.
@@ -150,12 +149,16 @@ SearchDialog::SearchDialog(RecordSearch& search, const SearchCaptions& captions,
     Query->setFocus();
 }
 
+// A file written while it was read is read again from its start, and the list starts afresh.
 void SearchDialog::FoldPiece(std::size_t lines) {
-    const std::size_t first = search_.size();
-    search_.FoldMore(lines);
+    const std::size_t first = search_.records().size();
+    if (!search_.FoldMore(lines)) {
+        QueryChange();
+        return;
+    }
     const QString query = Query->text();
     const bool wasEmpty = results_->rowCount() == 0;
-    results_->appendHits(search_.Find(
+    results_->appendHits(search_.records().Find(
         std::u16string_view(reinterpret_cast<const char16_t*>(query.utf16()), query.size()),
         first));
     if (wasEmpty && results_->rowCount() > 0) {
@@ -166,7 +169,7 @@ void SearchDialog::FoldPiece(std::size_t lines) {
 
 void SearchDialog::QueryChange() {
     const QString query = Query->text();
-    results_->setHits(search_.Find(
+    results_->setHits(search_.records().Find(
         std::u16string_view(reinterpret_cast<const char16_t*>(query.utf16()), query.size())));
     if (results_->rowCount() > 0) {
         Results->setCurrentIndex(results_->index(0, 0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/data_file_search.h"
 #include "records/record_search.h"
 
 #include <QAbstractTableModel>
@@ -55,7 +56,8 @@ class SearchDialog : public QDialog {
 
 public:
     // search and captions must outlive the dialog.
-    SearchDialog(RecordSearch& search, const SearchCaptions& captions, QWidget* parent = nullptr);
+    SearchDialog(DataFileSearch& search, const SearchCaptions& captions,
+                 QWidget* parent = nullptr);
 
     // The record chosen when the dialog was accepted.
     std::optional<SearchHit> Chosen() const { return chosen_; }
@@ -75,7 +77,7 @@ private:
     void ShowCount();
     void Choose(const QModelIndex& index);
 
-    RecordSearch& search_;
+    DataFileSearch& search_;
     QTimer* folding_ = nullptr;
     SearchResults* results_ = nullptr;
     std::optional<SearchHit> chosen_;

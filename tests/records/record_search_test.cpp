@@ -7,6 +7,8 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,19 +18,22 @@ namespace {
 
 using Found = std::vector<std::pair<std::string, SearchField>>;
 
-LineList Lines(std::initializer_list<const char*> utf8Lines) {
-    LineList lines;
+const std::vector<std::string> kPageKeys = {test::Cp932("あ"), test::Cp932("か"), test::Cp932("さ"),
+                                            test::Cp932("た"), "1"};
+
+RecordSearch Searched(std::initializer_list<const char*> utf8Lines) {
+    RecordSearch search(kPageKeys);
     for (const char* line : utf8Lines) {
-        lines.push_back(test::Cp932(line));
+        search.Add(test::Cp932(line));
     }
-    return lines;
+    return search;
 }
 
 // The names of the records found, in CP932, with the field each was found in.
 Found FindNames(const RecordSearch& search, const char16_t* query) {
     Found found;
     for (const SearchHit& hit : search.Find(query)) {
-        found.emplace_back(GetField(search.Line(hit.record), 2), hit.field);
+        found.emplace_back(search.Name(hit.record), hit.field);
     }
     return found;
 }
@@ -50,11 +55,8 @@ void ExpectFinds(const RecordSearch& search, std::initializer_list<FindCase> cas
     }
 }
 
-const std::vector<std::string> kPageKeys = {test::Cp932("あ"), test::Cp932("か"), test::Cp932("さ"),
-                                            test::Cp932("た"), "1"};
-
 TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
-    const RecordSearch search(Lines({
+    const RecordSearch search = Searched({
                                   "0,x,Tel,Fax,Mail,携帯,Memo",
                                   "か,かとう,03-1234-5678,,,,",
                                   "あ,ABC,,,abc@example.jp,,",
@@ -65,8 +67,7 @@ TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
                                   "さ,佐藤,,,,,一行目<BR>ｻﾄｳ様",
                                   "た,田中,111,222,,,ＡＢＣマート",
                                   "あ,ａｂｃ,,,,,",
-                              }),
-                              kPageKeys);
+    });
     using enum SearchField;
     ExpectFinds(search,
                 {
@@ -102,15 +103,14 @@ TEST(RecordSearchTest, FindsWhatAJapaneseReaderTakesForTheSameText) {
 // The long vowel mark is no vowel: it stays itself in katakana and hiragana alike, whatever
 // else the record holds, and still separates the digits of a phone number.
 TEST(RecordSearchTest, KeepsTheLongVowelMark) {
-    const RecordSearch search(Lines({
+    const RecordSearch search = Searched({
                                   "か,コーヒー,,,,,",
                                   "あ,めーる,,,,,",
                                   "か,げーむ,,,,,",
                                   "さ,げーむ会,カタカナ,,,,",
                                   "た,ｺｰﾋｰ館,03ー1111ー2222,,,,ノート",
                                   "か,こうひい,,,,,",
-                              }),
-                              kPageKeys);
+    });
     using enum SearchField;
     ExpectFinds(search, {
                             {u"こーひー", {In("コーヒー", kName), In("ｺｰﾋｰ館", kName)}},
@@ -125,35 +125,57 @@ TEST(RecordSearchTest, KeepsTheLongVowelMark) {
                         });
 }
 
-// Folded a line at a time, searched after each piece for what the piece added: the same hits in
-// the same order as the search of the whole, and the same rows on their pages.
-TEST(RecordSearchTest, FindsTheSameWhenFoldedInPieces) {
-    const LineList lines = Lines({"か,K1,03-1,,,,", "0,header,k", "あ,ka,,,,,k", "か,K2,,,,,",
-                                  "zz,K3", "か,カ,0312,,,,", "さ,x,,,,,k<BR>ｋ"});
-    const RecordSearch whole(lines, kPageKeys);
-    RecordSearch pieces(lines, kPageKeys, 0);
-    EXPECT_EQ(pieces.size(), 0u);
-    std::vector<std::u16string> queries = {u"k", u"か", u"03", u"0312", u"ｋ"};
-    std::vector<std::vector<SearchHit>> found(queries.size());
-    while (!pieces.Folded()) {
-        const std::size_t before = pieces.size();
-        pieces.FoldMore(1);
-        for (std::size_t q = 0; q < queries.size(); ++q) {
-            for (const SearchHit& hit : pieces.Find(queries[q], before)) {
-                found[q].push_back(hit);
-            }
+// A large file is kept in pieces: hits, names, keys and lines are the same on either side of a
+// piece's end, and a search from a record on starts there, in whichever piece it lies.
+TEST(RecordSearchTest, FindsAcrossThePiecesOfALargeFile) {
+    constexpr std::size_t kRecords = 40'000;
+    RecordSearch search(kPageKeys);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < kRecords; ++i) {
+        const bool marked = i % 1000 == 999 || i % 16384 == 0 || i % 16384 == 16383;
+        lines.push_back((i % 2 == 0 ? test::Cp932("か") : std::string("1")) + ",n" +
+                        std::to_string(i) + ",03-" + std::to_string(i) + "," +
+                        (marked ? test::Cp932("マーク") : "") + ",,,");
+        search.Add(lines.back());
+    }
+    ASSERT_EQ(search.size(), kRecords);
+    std::vector<std::size_t> marked;
+    for (std::size_t i = 0; i < kRecords; ++i) {
+        EXPECT_EQ(search.Name(i), "n" + std::to_string(i));
+        EXPECT_EQ(search.Key(i), GetField(lines[i], 1));
+        EXPECT_TRUE(search.IsLineOf(i, lines[i]));
+        if (lines[i].find(test::Cp932("マーク")) != std::string::npos) {
+            marked.push_back(i);
         }
     }
-    ASSERT_EQ(pieces.size(), whole.size());
-    for (std::size_t q = 0; q < queries.size(); ++q) {
-        const std::vector<SearchHit> expected = whole.Find(queries[q]);
-        ASSERT_EQ(found[q].size(), expected.size()) << q;
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(found[q][i].record, expected[i].record);
-            EXPECT_EQ(found[q][i].field, expected[i].field);
-            EXPECT_EQ(pieces.Line(found[q][i].record), whole.Line(expected[i].record));
+    for (const std::size_t first : {std::size_t{0}, std::size_t{16383}, std::size_t{16384},
+                                    std::size_t{20'000}, kRecords - 1, kRecords}) {
+        SCOPED_TRACE(first);
+        std::vector<std::size_t> expected;
+        std::copy_if(marked.begin(), marked.end(), std::back_inserter(expected),
+                     [&](std::size_t i) { return i >= first; });
+        std::vector<std::size_t> found;
+        for (const SearchHit& hit : search.Find(u"まーく", first)) {
+            EXPECT_EQ(hit.field, SearchField::kDetail2);
+            found.push_back(hit.record);
+        }
+        EXPECT_EQ(found, expected);
+        const std::vector<SearchHit> digits = search.Find(u"0316384", first);
+        ASSERT_EQ(digits.size(), first <= 16384 ? 1u : 0u);
+        if (!digits.empty()) {
+            EXPECT_EQ(digits[0].record, 16384u);
         }
     }
+}
+
+// The line a hit came from is known again by its key, its name and its bytes.
+TEST(RecordSearchTest, KnowsTheLineOfARecordAgain) {
+    const RecordSearch search = Searched({"か,加藤,03-1111,,,,", "1,加藤,03-1111,,,,"});
+    EXPECT_TRUE(search.IsLineOf(0, test::Cp932("か,加藤,03-1111,,,,")));
+    EXPECT_TRUE(search.IsLineOf(1, test::Cp932("1,加藤,03-1111,,,,")));
+    EXPECT_FALSE(search.IsLineOf(0, test::Cp932("1,加藤,03-1111,,,,")));
+    EXPECT_FALSE(search.IsLineOf(0, test::Cp932("か,加藤,03-1112,,,,")));
+    EXPECT_FALSE(search.IsLineOf(0, test::Cp932("か,加藤,03-1111,,,,x")));
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ icu::UnicodeString ReferenceFold(std::u16string text) {
     return folded;
 }
 
+// The digits of folded text as a search for digits compares them: the digits stay, what
+// separates the digits of a phone number goes, and any other run becomes one 'x'.
 std::string ReferenceDigits(const icu::UnicodeString& folded) {
+    constexpr char kNotADigit = 'x';
     std::string digits;
     for (int32_t i = 0; i < folded.length(); ++i) {
         const char16_t c = folded.charAt(i);
@@ -78,13 +81,12 @@ TEST(SearchFoldTest, FoldsEveryCodeAsIcuFoldsTheWholeText) {
     for (const std::string& code : codes) {
         for (const auto& [before, after] : kContexts) {
             const std::string bytes = before + code + after;
-            FoldedText folded;
+            std::string folded;
             AppendFolded(bytes, folded);
             const icu::UnicodeString expected = ReferenceFold(Cp932ToUtf16(bytes));
-            if ((folded.text != Utf8(expected) || folded.digits != ReferenceDigits(expected)) &&
-                ++differences <= 10) {
-                ADD_FAILURE() << "bytes " << testing::PrintToString(bytes) << ": " << folded.text
-                              << " / " << folded.digits << ", ICU " << Utf8(expected);
+            if (folded != Utf8(expected) && ++differences <= 10) {
+                ADD_FAILURE() << "bytes " << testing::PrintToString(bytes) << ": " << folded
+                              << ", ICU " << Utf8(expected);
             }
         }
     }
@@ -173,7 +175,10 @@ TEST(SearchFoldTest, FindsInTheCorpusWhatIcusFoldFinds) {
         queries.push_back(Cp932ToUtf16(GetField(lines[i], 7)).substr(0, 3));
         queries.push_back(Cp932ToUtf16(GetField(lines[i], 6)).substr(4, 5));
     }
-    const RecordSearch search(std::move(lines), keys);
+    RecordSearch search(keys);
+    for (const std::string_view line : lines) {
+        search.Add(line);
+    }
     ASSERT_EQ(search.size(), reference.size());
     for (const std::u16string& query : queries) {
         std::string shown;

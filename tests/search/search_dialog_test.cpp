@@ -1,7 +1,7 @@
 #include "search/search_dialog.h"
 
-#include "records/record_line.h"
 #include "support/cp932.h"
+#include "support/temp_dir.h"
 
 #include <QAccessible>
 #include <QTest>
@@ -12,11 +12,20 @@
 namespace kanadex {
 namespace {
 
+constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+
+// A data file of the lines in a folder of the test's own.
+std::string WrittenFile(const test::TempDir& dir, const std::string& lines) {
+    const std::string file = dir.File("data.csv");
+    test::WriteBytes(file, lines);
+    return file;
+}
+
 class SearchDialogTest : public ::testing::Test {
 protected:
     SearchDialogTest()
-        : search({test::Cp932("か,加藤,03-1111-2222,,,,"), test::Cp932("0,header,Tel"),
-                  test::Cp932("1,カトウ商店,,,,,"), test::Cp932("か,木村,,,,,かとう様")},
+        : search(WrittenFile(dir, test::Cp932("か,加藤,03-1111-2222,,,,\r\n0,header,Tel\r\n"
+                                              "1,カトウ商店,,,,,\r\nか,木村,,,,,かとう様\r\n")),
                  {test::Cp932("か"), "1"}) {
         captions.pages = {{test::Cp932("か"), QStringLiteral("か")},
                           {"1", QStringLiteral("取引先")}};
@@ -37,7 +46,8 @@ protected:
         return rows;
     }
 
-    RecordSearch search;
+    test::TempDir dir;
+    DataFileSearch search;
     SearchCaptions captions;
 };
 
@@ -105,7 +115,7 @@ TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
         SetSearchAnswer({});
         if (c.chosenName) {
             ASSERT_TRUE(dialog.Chosen());
-            EXPECT_EQ(GetField(search.Line(dialog.Chosen()->record), 2), test::Cp932(c.chosenName));
+            EXPECT_EQ(search.records().Name(dialog.Chosen()->record), test::Cp932(c.chosenName));
         } else {
             EXPECT_FALSE(dialog.Chosen());
         }
@@ -116,13 +126,15 @@ TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
 // A file larger than one piece is folded while the dialog is open: the query typed at once finds
 // what is folded so far, says that the search goes on, and ends with every hit in file order.
 TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
-    LineList lines;
+    std::string lines;
     for (int i = 0; i < 30'000; ++i) {
-        lines.push_back(test::Cp932(i % 7 == 0 ? "か,カトウ" : "か,木村") + std::to_string(i) +
-                        ",,,,,");
+        lines += test::Cp932(i % 7 == 0 ? "か,カトウ" : "か,木村") + std::to_string(i) + ",,,,,\r\n";
     }
-    const RecordSearch whole(lines, {test::Cp932("か")});
-    RecordSearch folding(lines, {test::Cp932("か")}, 0);
+    test::TempDir large;
+    const std::string file = WrittenFile(large, lines);
+    DataFileSearch whole(file, {test::Cp932("か")});
+    ASSERT_TRUE(whole.FoldMore(kAll));
+    DataFileSearch folding(file, {test::Cp932("か")});
     SearchDialog dialog(folding, captions);
     dialog.show();
     ASSERT_FALSE(dialog.Complete());
@@ -136,7 +148,7 @@ TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Complete(); }));
     QCoreApplication::processEvents();
 
-    const std::vector<SearchHit> expected = whole.Find(u"かとう");
+    const std::vector<SearchHit> expected = whole.records().Find(u"かとう");
     ASSERT_EQ(dialog.Results->model()->rowCount(), static_cast<int>(expected.size()));
     EXPECT_EQ(dialog.Count->text(), QStringLiteral("%1 件").arg(expected.size()));
     EXPECT_EQ(dialog.Results->currentIndex().row(), 3);
