@@ -12,13 +12,10 @@ namespace kanadex {
 // The fields a record is searched in, in the order they are tried.
 enum class SearchField : std::uint8_t { kName, kDetail1, kDetail2, kDetail3, kDetail4, kMemo };
 
-// Packed: a query that most of a million records hold has as many hits.
-#pragma pack(push, 1)
 struct SearchHit {
     std::uint32_t record;  // index of the searched record, in file order
     SearchField field;     // the first field that holds the query
 };
-#pragma pack(pop)
 
 // The records of a data file, folded once as they are read, searched in memory as often as the
 // query changes. Records and query are compared folded (FoldWriter): full and half width, letter
