@@ -221,6 +221,12 @@ void TForm1::FillNameList() {
         ShowPage(std::move(lines));
         return;
     }
+    const FileStamp saved = std::exchange(savedStamp_, {});
+    if (saved.exists && StampOf(DataFileNativePath(CurrentFile)) == saved) {
+        KeyLinesOf(allLines_, CurrentKey, lines);
+        ShowPage(std::move(lines));
+        return;
+    }
     try {
         kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), CurrentKey, lines);
     } catch (const std::exception&) {

@@ -212,6 +212,18 @@ FileStamp LoadAllLines(const std::string& file, LineList& list) {
     return ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
 }
 
+void KeyLinesOf(const LineList& lines, std::string_view key, LineList& list) {
+    list.clear();
+    if (!CanMatch(key)) {
+        return;
+    }
+    for (const std::string_view line : lines) {
+        if (FieldOneIs(line, key)) {
+            list.push_back(line);
+        }
+    }
+}
+
 void SaveAllLines(const std::string& file, const LineList& list) {
     try {
         ReplaceFileAtomically(file, LinesContent(list));
@@ -242,6 +254,13 @@ void SaveFileBytes(const std::string& file, std::string_view bytes) {
 }
 
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change) {
+    FileStamp written;
+    return ChangeAllLines(file, lines, change, written);
+}
+
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change,
+                    FileStamp& written) {
+    written = {};
     // Another program that keeps writing the file gets a few chances to finish first.
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
@@ -254,7 +273,7 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
             return false;
         }
         try {
-            ReplaceFileAtomically(file, LinesContent(lines), read);
+            written = ReplaceFileAtomically(file, LinesContent(lines), read);
             return true;
         } catch (const FileChangedMeanwhile& cause) {
             if (attempt == kAttempts) {

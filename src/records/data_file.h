@@ -41,6 +41,8 @@ void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
                   std::string_view otherKey, LineList& otherList);
 // Returns the file's stamp as it was read.
 FileStamp LoadAllLines(const std::string& file, LineList& list);
+// The lines LoadKeyLines keeps from a file that holds lines, taken from lines themselves.
+void KeyLinesOf(const LineList& lines, std::string_view key, LineList& list);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
 
@@ -63,5 +65,11 @@ using LineChange = std::function<bool(LineList&)>;
 // the other program's change is kept; change may then decline (the line it would change is gone).
 // Returns whether the file was written; lines holds what was written, or what change declined.
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change);
+// The same; written is then the file's stamp right after the write while the file was still the
+// one written, a missing file's stamp where that is not known. As long as the file keeps that
+// stamp, reading it gives lines: no line the program writes holds a CR or a Ctrl-Z (see
+// field_rules.h), and lines read hold neither.
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change,
+                    FileStamp& written);
 
 }  // namespace kanadex
