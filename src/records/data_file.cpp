@@ -119,46 +119,45 @@ FileStamp ReadLines(const std::string& file, OnLine onLine) {
 // so that it fails as any load does.
 bool CanMatch(std::string_view key) { return key.find(',') == std::string_view::npos; }
 
-// The lines, each followed by CR LF, written in blocks: a large file is never composed whole in
-// memory, which for a file of 100 MB cost more than writing it. The block stays for the next save.
+// The lines, each followed by CR LF. A large file is never composed whole in memory, which for a
+// file of 100 MB cost more than writing it: the runs of lines that lie in the list's memory one
+// after another, as read, are written from there, and only short runs (a changed line, the end
+// of a chunk) are gathered in a block first, so that the file takes few calls. The block stays
+// for the next save.
 class LinesContent : public FileContent {
 public:
     explicit LinesContent(const LineList& lines) : lines_(lines) {}
 
     void WriteTo(int fd) const override {
         constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+        constexpr std::size_t kWrittenWhole = std::size_t{16} << 10;
         thread_local const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
         std::size_t used = 0;
-        const auto append = [&](std::string_view bytes) {
-            while (!bytes.empty()) {
-                if (used == kBlockSize) {
-                    WriteAll(fd, {block.get(), used});
-                    used = 0;
-                }
-                const std::size_t part = std::min(bytes.size(), kBlockSize - used);
-                std::memcpy(block.get() + used, bytes.data(), part);
-                used += part;
-                bytes.remove_prefix(part);
-            }
+        const auto flush = [&] {
+            WriteAll(fd, {block.get(), used});
+            used = 0;
         };
-        for (const std::string_view line : lines_) {
-            append(line);
-            append("\r\n");
-        }
-        WriteAll(fd, {block.get(), used});
+        lines_.ForEachRunWithLineEnds([&](std::string_view run) {
+            if (run.size() >= kWrittenWhole) {
+                flush();
+                WriteAll(fd, run);
+                return;
+            }
+            if (kBlockSize - used < run.size()) {
+                flush();
+            }
+            std::memcpy(block.get() + used, run.data(), run.size());
+            used += run.size();
+        });
+        flush();
     }
 
     std::string Whole() const override {
         std::size_t size = 0;
-        for (const std::string_view line : lines_) {
-            size += line.size() + 2;
-        }
+        lines_.ForEachRunWithLineEnds([&](std::string_view run) { size += run.size(); });
         std::string content;
         content.reserve(size);
-        for (const std::string_view line : lines_) {
-            content += line;
-            content += "\r\n";
-        }
+        lines_.ForEachRunWithLineEnds([&](std::string_view run) { content += run; });
         return content;
     }
 

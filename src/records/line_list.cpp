@@ -39,7 +39,8 @@ LineList& LineList::operator=(const LineList& other) {
 }
 
 std::string_view LineList::Store(std::string_view line) {
-    while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < line.size()) {
+    const std::size_t stored = line.size() + kLineEnd.size();
+    while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < stored) {
         if (chunk_ < chunks_.size() && used_ > 0) {
             ++chunk_;
             used_ = 0;
@@ -47,7 +48,7 @@ std::string_view LineList::Store(std::string_view line) {
         }
         // The chunk at hand is missing or too small even when empty: a line longer than a chunk
         // gets one of its own size.
-        const std::size_t size = std::max(kChunkSize, line.size());
+        const std::size_t size = std::max(kChunkSize, stored);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk_),
                        Chunk{std::make_unique_for_overwrite<char[]>(size), size});
         used_ = 0;
@@ -56,7 +57,8 @@ std::string_view LineList::Store(std::string_view line) {
     if (!line.empty()) {
         std::memcpy(place, line.data(), line.size());
     }
-    used_ += line.size();
+    std::memcpy(place + line.size(), kLineEnd.data(), kLineEnd.size());
+    used_ += stored;
     return {place, line.size()};
 }
 

@@ -12,7 +12,9 @@ namespace kanadex {
 // to end in a few large chunks instead of one allocation each: a page of 20,000 lines or a file
 // of 100,000 is read, changed and dropped without an allocation and a free per line, and clear()
 // keeps the chunks for the next read. A line is seen through a view, valid until clear() or the
-// list's end; a move keeps it valid, since the chunks themselves never move.
+// list's end; a move keeps it valid, since the chunks themselves never move. Each line is kept
+// with a CR LF after it, so that lines stored one after another are already the bytes of a
+// file that holds them.
 class LineList {
 public:
     using const_iterator = std::vector<std::string_view>::const_iterator;
@@ -45,8 +47,31 @@ public:
 
     friend bool operator==(const LineList& a, const LineList& b) { return a.lines_ == b.lines_; }
 
+    // Calls onBytes(std::string_view) with the bytes of a file that holds the lines, each ending
+    // in CR LF, in order and in as few parts as the chunks allow: a run of lines stored one after
+    // another, as read, is one part, and only a line put in or taken out starts another.
+    template <typename OnBytes>
+    void ForEachRunWithLineEnds(OnBytes&& onBytes) const {
+        const char* start = nullptr;
+        const char* end = nullptr;
+        for (const std::string_view line : lines_) {
+            if (line.data() != end) {
+                if (start != nullptr) {
+                    onBytes(std::string_view(start, static_cast<std::size_t>(end - start)));
+                }
+                start = line.data();
+            }
+            end = line.data() + line.size() + kLineEnd.size();
+        }
+        if (start != nullptr) {
+            onBytes(std::string_view(start, static_cast<std::size_t>(end - start)));
+        }
+    }
+
 private:
-    // A copy of line's bytes in the chunks.
+    static constexpr std::string_view kLineEnd = "\r\n";
+
+    // A copy of line's bytes in the chunks, followed by kLineEnd.
     std::string_view Store(std::string_view line);
 
     struct Chunk {
