@@ -38,8 +38,7 @@ LineList& LineList::operator=(const LineList& other) {
     return *this;
 }
 
-std::string_view LineList::Store(std::string_view line) {
-    const std::size_t stored = line.size() + kLineEnd.size();
+void LineList::MakeRoom(std::size_t stored) {
     while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < stored) {
         if (chunk_ < chunks_.size() && used_ > 0) {
             ++chunk_;
@@ -53,16 +52,7 @@ std::string_view LineList::Store(std::string_view line) {
                        Chunk{std::make_unique_for_overwrite<char[]>(size), size});
         used_ = 0;
     }
-    char* place = chunks_[chunk_].bytes.get() + used_;
-    if (!line.empty()) {
-        std::memcpy(place, line.data(), line.size());
-    }
-    std::memcpy(place + line.size(), kLineEnd.data(), kLineEnd.size());
-    used_ += stored;
-    return {place, line.size()};
 }
-
-void LineList::push_back(std::string_view line) { lines_.push_back(Store(line)); }
 
 void LineList::insert(const_iterator position, std::string_view line) {
     const auto index = position - lines_.begin();

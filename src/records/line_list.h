@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -39,7 +40,8 @@ public:
     const_iterator begin() const { return lines_.begin(); }
     const_iterator end() const { return lines_.end(); }
 
-    void push_back(std::string_view line);
+    // Inline, since a file's read calls it for every line.
+    void push_back(std::string_view line) { lines_.push_back(Store(line)); }
     void insert(const_iterator position, std::string_view line);
     void erase(const_iterator position);
     void replace(std::size_t index, std::string_view line);
@@ -72,7 +74,21 @@ private:
     static constexpr std::string_view kLineEnd = "\r\n";
 
     // A copy of line's bytes in the chunks, followed by kLineEnd.
-    std::string_view Store(std::string_view line);
+    std::string_view Store(std::string_view line) {
+        const std::size_t stored = line.size() + kLineEnd.size();
+        if (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < stored) {
+            MakeRoom(stored);
+        }
+        char* place = chunks_[chunk_].bytes.get() + used_;
+        if (!line.empty()) {
+            std::memcpy(place, line.data(), line.size());
+        }
+        std::memcpy(place + line.size(), kLineEnd.data(), kLineEnd.size());
+        used_ += stored;
+        return {place, line.size()};
+    }
+    // Makes the chunk at hand one with room for stored bytes.
+    void MakeRoom(std::size_t stored);
 
     struct Chunk {
         std::unique_ptr<char[]> bytes;
