@@ -222,8 +222,11 @@ void TForm1::FillNameList() {
         return;
     }
     const FileStamp saved = std::exchange(savedStamp_, {});
-    if (saved.exists && StampOf(DataFileNativePath(CurrentFile)) == saved) {
-        KeyLinesOf(allLines_, CurrentKey, lines);
+    if (saved.exists && savedPage_.key == CurrentKey &&
+        StampOf(DataFileNativePath(CurrentFile)) == saved) {
+        for (const std::size_t index : savedPage_.indices) {
+            lines.push_back(allLines_[index]);
+        }
         ShowPage(std::move(lines));
         return;
     }

@@ -181,6 +181,8 @@ private:
     // still, instead of reading the whole file once more; otherwise, or once the page is shown,
     // a missing file's stamp.
     FileStamp savedStamp_;
+    // Where the lines of the page's key lie in allLines_, noted while the change read them.
+    KeyedLines savedPage_;
 };
 
 }  // namespace kanadex

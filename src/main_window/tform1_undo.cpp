@@ -15,14 +15,18 @@ bool TForm1::SaveChange(const std::function<std::optional<EditStep>(LineList&)>&
     std::optional<EditStep> step;
     // allLines_ is read and changed anew; until it has been written it is not the file.
     savedStamp_ = {};
+    savedPage_.key = CurrentKey;
     FileStamp stamp;
     const bool written = ChangeAllLines(
         DataFileNativePath(CurrentFile), allLines_,
         [&](LineList& read) {
             step = change(read);
+            if (step) {
+                FollowStep(savedPage_, *step);
+            }
             return step.has_value();
         },
-        stamp);
+        stamp, savedPage_);
     if (!written) {
         return false;
     }

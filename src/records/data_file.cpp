@@ -211,18 +211,6 @@ FileStamp LoadAllLines(const std::string& file, LineList& list) {
     return ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
 }
 
-void KeyLinesOf(const LineList& lines, std::string_view key, LineList& list) {
-    list.clear();
-    if (!CanMatch(key)) {
-        return;
-    }
-    for (const std::string_view line : lines) {
-        if (FieldOneIs(line, key)) {
-            list.push_back(line);
-        }
-    }
-}
-
 void SaveAllLines(const std::string& file, const LineList& list) {
     try {
         ReplaceFileAtomically(file, LinesContent(list));
@@ -254,16 +242,27 @@ void SaveFileBytes(const std::string& file, std::string_view bytes) {
 
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change) {
     FileStamp written;
-    return ChangeAllLines(file, lines, change, written);
+    KeyedLines keyed;
+    return ChangeAllLines(file, lines, change, written, keyed);
 }
 
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change,
-                    FileStamp& written) {
+                    FileStamp& written, KeyedLines& keyed) {
     written = {};
+    const bool keyCanMatch = CanMatch(keyed.key);
     // Another program that keeps writing the file gets a few chances to finish first.
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
-        const FileStamp read = LoadAllLines(file, lines);
+        lines.clear();
+        keyed.indices.clear();
+        // A line's key is looked at while its bytes are at hand; looking again later would
+        // bring every line of the file back from memory.
+        const FileStamp read = ReadLines(file, [&](std::string_view line) {
+            if (keyCanMatch && FieldOneIs(line, keyed.key)) {
+                keyed.indices.push_back(lines.size());
+            }
+            lines.push_back(line);
+        });
         // Lines written in Shift-JIS into a UTF-8 file would mix two encodings in one file.
         if (const Utf8Form form = Utf8FormOfLines(lines); form != Utf8Form::kNone) {
             throw EInOutError(Utf8FileMessage(file, form), EILSEQ);

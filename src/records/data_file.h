@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kanadex {
 
@@ -41,8 +42,13 @@ void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
                   std::string_view otherKey, LineList& otherList);
 // Returns the file's stamp as it was read.
 FileStamp LoadAllLines(const std::string& file, LineList& list);
-// The lines LoadKeyLines keeps from a file that holds lines, taken from lines themselves.
-void KeyLinesOf(const LineList& lines, std::string_view key, LineList& list);
+
+// Where the lines of one key lie among every line of a file: the index of each line whose field
+// 1 is key, in file order. Those are the lines LoadKeyLines keeps.
+struct KeyedLines {
+    std::string key;
+    std::vector<std::size_t> indices;
+};
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
 
@@ -68,8 +74,9 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
 // The same; written is then the file's stamp right after the write while the file was still the
 // one written, a missing file's stamp where that is not known. As long as the file keeps that
 // stamp, reading it gives lines: no line the program writes holds a CR or a Ctrl-Z (see
-// field_rules.h), and lines read hold neither.
+// field_rules.h), and lines read hold neither. keyed.indices are taken in the same pass as the
+// read, for the lines as change gets them.
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change,
-                    FileStamp& written);
+                    FileStamp& written, KeyedLines& keyed);
 
 }  // namespace kanadex

@@ -441,8 +441,9 @@ TEST_F(DataFileTest, AChangeIsMadeAgainOnLinesWrittenBetweenTheReadAndTheWrite) 
 }
 
 // After a change the file is known to hold the lines written, by the stamp the save tells, so a
-// page can be taken from them: they are the lines a read of the file gives, whatever form the
-// file had before. A change declined tells no stamp.
+// page can be taken from them: a read of the file gives them back, whatever form the file had
+// before, and the lines of a key noted during the read are those LoadKeyLines keeps. A change
+// declined tells no stamp.
 TEST_F(DataFileTest, AChangeTellsTheStampOfTheFileThatHoldsItsLines) {
     LineList tricky;
     for (const std::string& line : test::TrickyLines()) {
@@ -457,33 +458,38 @@ TEST_F(DataFileTest, AChangeTellsTheStampOfTheFileThatHoldsItsLines) {
     };
     const std::string keys[] = {"0", kA, kI, "", kA + ",A", "1", "\x82\xb3"};
     for (const std::string& form : forms) {
-        SCOPED_TRACE(form);
-        WriteBytes(path_, form);
-        LineList lines;
-        FileStamp written;
-        ASSERT_TRUE(ChangeAllLines(
-            path_, lines,
-            [](LineList& read) {
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(form + " key \"" + key + "\"");
+            WriteBytes(path_, form);
+            LineList lines;
+            FileStamp written;
+            KeyedLines keyed{key, {7}};
+            const auto change = [&](LineList& read) {
+                LineList ofKey;
+                LoadKeyLines(path_, key, ofKey);
+                LineList atIndices;
+                for (const std::size_t index : keyed.indices) {
+                    atIndices.push_back(read[index]);
+                }
+                EXPECT_EQ(atIndices, ofKey);
                 read.insert(read.begin() + static_cast<std::ptrdiff_t>(read.size() / 2),
                             kA + ",added");
                 return true;
-            },
-            written));
-        EXPECT_TRUE(written.exists);
-        EXPECT_EQ(written, StampOf(path_));
-        for (const std::string& key : keys) {
-            SCOPED_TRACE("key \"" + key + "\"");
-            LineList fromFile;
-            LoadKeyLines(path_, key, fromFile);
-            LineList fromLines{"left from before"};
-            KeyLinesOf(lines, key, fromLines);
-            EXPECT_EQ(fromLines, fromFile);
+            };
+            ASSERT_TRUE(ChangeAllLines(path_, lines, change, written, keyed));
+            EXPECT_TRUE(written.exists);
+            EXPECT_EQ(written, StampOf(path_));
+            LineList read;
+            LoadAllLines(path_, read);
+            EXPECT_EQ(read, lines);
         }
     }
 
     LineList lines;
     FileStamp written = StampOf(path_);
-    EXPECT_FALSE(ChangeAllLines(path_, lines, [](LineList&) { return false; }, written));
+    KeyedLines keyed;
+    EXPECT_FALSE(ChangeAllLines(
+        path_, lines, [](LineList&) { return false; }, written, keyed));
     EXPECT_FALSE(written.exists);
 }
 
