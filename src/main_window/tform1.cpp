@@ -221,6 +221,7 @@ void TForm1::FillNameList() {
         ShowPage(std::move(lines));
         return;
     }
+    // Right after a record command, the file still as it wrote it holds allLines_.
     const FileStamp saved = std::exchange(savedStamp_, {});
     if (saved.exists && savedPage_.key == CurrentKey &&
         StampOf(DataFileNativePath(CurrentFile)) == saved) {

@@ -261,9 +261,10 @@ private:
 // stand in for the old one: no file may be made in its folder, the new one cannot have the old
 // one's owner, group, access control list or extended attributes, or it cannot be renamed over
 // the old one.
-std::optional<FileStamp> ReplaceThroughTempFile(const fs::path& target, const std::optional<ExistingFile>& existing,
-                            const FileContent& content,
-                            const std::optional<FileStamp>& unchangedSince) {
+std::optional<FileStamp> ReplaceThroughTempFile(const fs::path& target,
+                                                const std::optional<ExistingFile>& existing,
+                                                const FileContent& content,
+                                                const std::optional<FileStamp>& unchangedSince) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     RemoveTempFilesOfEndedProcesses(folder);
     std::optional<TempFile> temp;

@@ -3,6 +3,7 @@
 #include "platform/file_stamp.h"
 #include "records/line_list.h"
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -42,13 +43,6 @@ void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
                   std::string_view otherKey, LineList& otherList);
 // Returns the file's stamp as it was read.
 FileStamp LoadAllLines(const std::string& file, LineList& list);
-
-// Where the lines of one key lie among every line of a file: the index of each line whose field
-// 1 is key, in file order. Those are the lines LoadKeyLines keeps.
-struct KeyedLines {
-    std::string key;
-    std::vector<std::size_t> indices;
-};
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
 
@@ -61,6 +55,13 @@ EInOutError WithFileName(const std::string& file, const EInOutError& error);
 std::string LoadFileBytes(const std::string& file);
 // Crash-safe as SaveAllLines.
 void SaveFileBytes(const std::string& file, std::string_view bytes);
+
+// Where the lines of one key lie among every line of a file: the index of each line whose field
+// 1 is key, in file order. Those are the lines LoadKeyLines keeps.
+struct KeyedLines {
+    std::string key;
+    std::vector<std::size_t> indices;
+};
 
 // Changes the lines read from the file; false when there is nothing to write.
 using LineChange = std::function<bool(LineList&)>;
