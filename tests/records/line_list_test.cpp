@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -122,14 +123,18 @@ TEST(LineList, ChangesGiveWhatAVectorOfStringsGives) {
     EXPECT_EQ(Copied(copy), expected);
 }
 
-// A file's lines as read are written from the chunks they lie in: one run per chunk, and a
-// changed line breaks a run only around itself.
+// A file's lines as read are written from the chunks they lie in: one run per chunk, the chunks
+// growing from 64 KiB to 1 MiB, and a changed line breaks a run only around itself.
 TEST(LineList, LinesReadInOrderAreOneRunPerChunk) {
     const std::vector<std::string> read(10'000, std::string(100, 'x'));
     LineList lines;
     Fill(lines, read);
-    const std::size_t perChunk = kChunk / 102;
-    const std::size_t chunks = (read.size() + perChunk - 1) / perChunk;
+    std::size_t chunks = 0;
+    for (std::size_t kept = 0, size = kChunk; kept < read.size(); ++chunks) {
+        kept += size / 102;
+        size = std::min(2 * size, std::size_t{1} << 20);
+    }
+    EXPECT_EQ(chunks, 5U);
     EXPECT_EQ(RunsOf(lines).count, chunks);
     lines.replace(5'000, "changed");
     lines.erase(lines.begin() + 7'000);
