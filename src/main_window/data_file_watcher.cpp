@@ -68,6 +68,8 @@ void DataFileWatcher::Watch(const std::string& path) {
 
 void DataFileWatcher::Accept() { seen_ = StampOf(path_); }
 
+void DataFileWatcher::Accept(const FileStamp& stamp) { seen_ = stamp; }
+
 void DataFileWatcher::Unwatch() {
     if (const QStringList watched = watcher_.files() + watcher_.directories(); !watched.isEmpty()) {
         watcher_.removePaths(watched);

@@ -29,6 +29,8 @@ public:
     void Watch(const std::string& path);
     // The file as it is now is the program's own doing: its own saves change nothing on show.
     void Accept();
+    // The same for the file as it was when it had stamp: a change since is still told.
+    void Accept(const FileStamp& stamp);
 
 signals:
     // The file is there and differs from what was last seen or accepted.

@@ -221,6 +221,16 @@ void TForm1::FillNameList() {
         ShowPage(std::move(lines));
         return;
     }
+    // Right after a record command, the file still as it wrote it holds allLines_.
+    const FileStamp saved = std::exchange(savedStamp_, {});
+    if (saved.exists && savedPage_.key == CurrentKey &&
+        StampOf(DataFileNativePath(CurrentFile)) == saved) {
+        for (const std::size_t index : savedPage_.indices) {
+            lines.push_back(allLines_[index]);
+        }
+        ShowPage(std::move(lines));
+        return;
+    }
     try {
         kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), CurrentKey, lines);
     } catch (const std::exception&) {

@@ -176,6 +176,13 @@ private:
     // change reads the file anew; the memory is kept, since a large file's lines faulted in afresh
     // cost more than the read.
     LineList allLines_;
+    // The file's stamp right after a change wrote allLines_, while it was still the file written.
+    // The page shown next after the change is taken from allLines_ if the file has the stamp
+    // still, instead of reading the whole file once more; otherwise, or once the page is shown,
+    // a missing file's stamp.
+    FileStamp savedStamp_;
+    // Where the lines of the page's key lie in allLines_, noted while the change read them.
+    KeyedLines savedPage_;
 };
 
 }  // namespace kanadex

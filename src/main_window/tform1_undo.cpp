@@ -13,15 +13,29 @@ namespace kanadex {
 
 bool TForm1::SaveChange(const std::function<std::optional<EditStep>(LineList&)>& change) {
     std::optional<EditStep> step;
-    const bool written =
-        ChangeAllLines(DataFileNativePath(CurrentFile), allLines_, [&](LineList& read) {
+    // allLines_ is read and changed anew; until it has been written it is not the file.
+    savedStamp_ = {};
+    savedPage_.key = CurrentKey;
+    FileStamp stamp;
+    const bool written = ChangeAllLines(
+        DataFileNativePath(CurrentFile), allLines_,
+        [&](LineList& read) {
             step = change(read);
+            if (step) {
+                FollowStep(savedPage_, *step);
+            }
             return step.has_value();
-        });
+        },
+        stamp, savedPage_);
     if (!written) {
         return false;
     }
-    DataWatcher->Accept();
+    if (stamp.exists) {
+        DataWatcher->Accept(stamp);
+        savedStamp_ = stamp;
+    } else {
+        DataWatcher->Accept();
+    }
     History.Record(std::move(*step));
     UpdateUndoItems();
     return true;

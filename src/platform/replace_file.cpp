@@ -217,15 +217,18 @@ public:
         }
     }
 
-    void FlushAndClose() {
+    // The file's stamp as written, once its content is on the disk.
+    FileStamp FlushAndClose() {
         if (::fsync(fd_) != 0) {
             ThrowErrno(errno, "cannot flush " + path_.string());
         }
+        const FileStamp written = StampOf(fd_);
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
             ThrowErrno(errno, "cannot close " + path_.string());
         }
+        return written;
     }
 
     // False, with the target unchanged, when the file system refuses to rename over it: a file
@@ -254,12 +257,14 @@ private:
     bool committed_ = false;
 };
 
-// False, with nothing changed, when a new file could not stand in for the old one: no file may
-// be made in its folder, the new one cannot have the old one's owner, group, access control
-// list or extended attributes, or it cannot be renamed over the old one.
-bool ReplaceThroughTempFile(const fs::path& target, const std::optional<ExistingFile>& existing,
-                            const FileContent& content,
-                            const std::optional<FileStamp>& unchangedSince) {
+// The stamp of the new file as written; nothing, with nothing changed, when a new file could not
+// stand in for the old one: no file may be made in its folder, the new one cannot have the old
+// one's owner, group, access control list or extended attributes, or it cannot be renamed over
+// the old one.
+std::optional<FileStamp> ReplaceThroughTempFile(const fs::path& target,
+                                                const std::optional<ExistingFile>& existing,
+                                                const FileContent& content,
+                                                const std::optional<FileStamp>& unchangedSince) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     RemoveTempFilesOfEndedProcesses(folder);
     std::optional<TempFile> temp;
@@ -268,37 +273,37 @@ bool ReplaceThroughTempFile(const fs::path& target, const std::optional<Existing
     } catch (const std::system_error& e) {
         const int error = e.code().value();
         if (existing && (error == EACCES || error == EPERM)) {
-            return false;
+            return std::nullopt;
         }
         throw;
     }
     if (existing) {
         // The owner first: a change of owner clears the set-id bits that the mode then sets.
         if (!temp->TakeOwnerAndGroup(existing->owner, existing->group)) {
-            return false;
+            return std::nullopt;
         }
         temp->SetMode(existing->mode);
         if (!CarryOverAttributes(target.string(), temp->fd())) {
-            return false;
+            return std::nullopt;
         }
     }
     content.WriteTo(temp->fd());
-    temp->FlushAndClose();
+    const FileStamp written = temp->FlushAndClose();
     if (!temp->RenameOver(target, unchangedSince)) {
         // A new file, where none was before, has nothing to be written in place of.
         if (!existing) {
             ThrowErrno(EBUSY, "cannot create " + target.string());
         }
-        return false;
+        return std::nullopt;
     }
     TryToFlushFolder(folder);
-    return true;
+    return written;
 }
 
 }  // namespace
 
-void ReplaceFileAtomically(const std::string& path, const FileContent& content,
-                           const std::optional<FileStamp>& unchangedSince) {
+FileStamp ReplaceFileAtomically(const std::string& path, const FileContent& content,
+                                const std::optional<FileStamp>& unchangedSince) {
     if (path.empty()) {
         ThrowErrno(ENOENT, "no file name");
     }
@@ -311,19 +316,29 @@ void ReplaceFileAtomically(const std::string& path, const FileContent& content,
     // may have been swapped for another since.
     const auto inPlace = [&] {
         WriteInPlace(target, content.Whole(), unchangedSince.value_or(existing->stamp));
+        return FileStamp{};
     };
     if (existing && existing->links > 1) {
-        inPlace();
-        return;
+        return inPlace();
     }
-    if (!ReplaceThroughTempFile(target, existing, content, unchangedSince)) {
-        inPlace();
+    const std::optional<FileStamp> written =
+        ReplaceThroughTempFile(target, existing, content, unchangedSince);
+    if (!written) {
+        return inPlace();
     }
+    // The rename itself changes the file's status time, so the file is known by what a write
+    // changes: another program that wrote it since, or put another file in its place, has
+    // changed its identity, size or time of last write. As with every stamp, a write of the same
+    // size within the same tick of the file system's clock goes unseen.
+    const FileStamp now = StampOf(path);
+    const bool stillWritten = now.device == written->device && now.inode == written->inode &&
+                              now.size == written->size && now.modified == written->modified;
+    return stillWritten ? now : FileStamp{};
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view content,
-                           const std::optional<FileStamp>& unchangedSince) {
-    ReplaceFileAtomically(path, ByteContent(content), unchangedSince);
+FileStamp ReplaceFileAtomically(const std::string& path, std::string_view content,
+                                const std::optional<FileStamp>& unchangedSince) {
+    return ReplaceFileAtomically(path, ByteContent(content), unchangedSince);
 }
 
 }  // namespace kanadex

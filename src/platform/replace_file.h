@@ -25,9 +25,14 @@ namespace kanadex {
 // place only while the file still has that stamp: otherwise another program has written it since
 // and FileChangedMeanwhile is thrown with the file unchanged. The access control list and the
 // extended attributes go over to the new file; where they cannot, the file is written in place.
-void ReplaceFileAtomically(const std::string& path, const FileContent& content,
-                           const std::optional<FileStamp>& unchangedSince = std::nullopt);
-void ReplaceFileAtomically(const std::string& path, std::string_view content,
-                           const std::optional<FileStamp>& unchangedSince = std::nullopt);
+//
+// Returns the stamp the file at path has right after the new file took its place, while that is
+// still the file written, so that a caller may know it holds content without reading it back;
+// the stamp of a missing file where that is not known (the file was written in place, or
+// another program has already written or replaced it).
+FileStamp ReplaceFileAtomically(const std::string& path, const FileContent& content,
+                                const std::optional<FileStamp>& unchangedSince = std::nullopt);
+FileStamp ReplaceFileAtomically(const std::string& path, std::string_view content,
+                                const std::optional<FileStamp>& unchangedSince = std::nullopt);
 
 }  // namespace kanadex

@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -119,46 +118,45 @@ FileStamp ReadLines(const std::string& file, OnLine onLine) {
 // so that it fails as any load does.
 bool CanMatch(std::string_view key) { return key.find(',') == std::string_view::npos; }
 
-// The lines, each followed by CR LF, written in blocks: a large file is never composed whole in
-// memory, which for a file of 100 MB cost more than writing it. The block stays for the next save.
+// The lines, each followed by CR LF. A large file is never composed whole in memory, which for a
+// file of 100 MB cost more than writing it: the runs of lines that lie in the list's memory one
+// after another, as read, are written from there, and only short runs (a changed line, the end
+// of a chunk) are gathered in a block first, so that the file takes few calls. The block stays
+// for the next save.
 class LinesContent : public FileContent {
 public:
     explicit LinesContent(const LineList& lines) : lines_(lines) {}
 
     void WriteTo(int fd) const override {
         constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+        constexpr std::size_t kWrittenWhole = std::size_t{16} << 10;
         thread_local const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
         std::size_t used = 0;
-        const auto append = [&](std::string_view bytes) {
-            while (!bytes.empty()) {
-                if (used == kBlockSize) {
-                    WriteAll(fd, {block.get(), used});
-                    used = 0;
-                }
-                const std::size_t part = std::min(bytes.size(), kBlockSize - used);
-                std::memcpy(block.get() + used, bytes.data(), part);
-                used += part;
-                bytes.remove_prefix(part);
-            }
+        const auto flush = [&] {
+            WriteAll(fd, {block.get(), used});
+            used = 0;
         };
-        for (const std::string_view line : lines_) {
-            append(line);
-            append("\r\n");
-        }
-        WriteAll(fd, {block.get(), used});
+        lines_.ForEachRunWithLineEnds([&](std::string_view run) {
+            if (run.size() >= kWrittenWhole) {
+                flush();
+                WriteAll(fd, run);
+                return;
+            }
+            if (kBlockSize - used < run.size()) {
+                flush();
+            }
+            std::memcpy(block.get() + used, run.data(), run.size());
+            used += run.size();
+        });
+        flush();
     }
 
     std::string Whole() const override {
         std::size_t size = 0;
-        for (const std::string_view line : lines_) {
-            size += line.size() + 2;
-        }
+        lines_.ForEachRunWithLineEnds([&](std::string_view run) { size += run.size(); });
         std::string content;
         content.reserve(size);
-        for (const std::string_view line : lines_) {
-            content += line;
-            content += "\r\n";
-        }
+        lines_.ForEachRunWithLineEnds([&](std::string_view run) { content += run; });
         return content;
     }
 
@@ -242,10 +240,28 @@ void SaveFileBytes(const std::string& file, std::string_view bytes) {
 }
 
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change) {
+    FileStamp written;
+    KeyedLines keyed;
+    return ChangeAllLines(file, lines, change, written, keyed);
+}
+
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change,
+                    FileStamp& written, KeyedLines& keyed) {
+    written = {};
+    const bool keyCanMatch = CanMatch(keyed.key);
     // Another program that keeps writing the file gets a few chances to finish first.
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
-        const FileStamp read = LoadAllLines(file, lines);
+        lines.clear();
+        keyed.indices.clear();
+        // A line's key is looked at while its bytes are at hand; looking again later would
+        // bring every line of the file back from memory.
+        const FileStamp read = ReadLines(file, [&](std::string_view line) {
+            if (keyCanMatch && FieldOneIs(line, keyed.key)) {
+                keyed.indices.push_back(lines.size());
+            }
+            lines.push_back(line);
+        });
         // Lines written in Shift-JIS into a UTF-8 file would mix two encodings in one file.
         if (const Utf8Form form = Utf8FormOfLines(lines); form != Utf8Form::kNone) {
             throw EInOutError(Utf8FileMessage(file, form), EILSEQ);
@@ -254,7 +270,7 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
             return false;
         }
         try {
-            ReplaceFileAtomically(file, LinesContent(lines), read);
+            written = ReplaceFileAtomically(file, LinesContent(lines), read);
             return true;
         } catch (const FileChangedMeanwhile& cause) {
             if (attempt == kAttempts) {

@@ -3,11 +3,13 @@
 #include "platform/file_stamp.h"
 #include "records/line_list.h"
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kanadex {
 
@@ -54,6 +56,13 @@ std::string LoadFileBytes(const std::string& file);
 // Crash-safe as SaveAllLines.
 void SaveFileBytes(const std::string& file, std::string_view bytes);
 
+// Where the lines of one key lie among every line of a file: the index of each line whose field
+// 1 is key, in file order. Those are the lines LoadKeyLines keeps.
+struct KeyedLines {
+    std::string key;
+    std::vector<std::size_t> indices;
+};
+
 // Changes the lines read from the file; false when there is nothing to write.
 using LineChange = std::function<bool(LineList&)>;
 
@@ -63,5 +72,12 @@ using LineChange = std::function<bool(LineList&)>;
 // the other program's change is kept; change may then decline (the line it would change is gone).
 // Returns whether the file was written; lines holds what was written, or what change declined.
 bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change);
+// The same; written is then the file's stamp right after the write while the file was still the
+// one written, a missing file's stamp where that is not known. As long as the file keeps that
+// stamp, reading it gives lines: no line the program writes holds a CR or a Ctrl-Z (see
+// field_rules.h), and lines read hold neither. keyed.indices are taken in the same pass as the
+// read, for the lines as change gets them.
+bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& change,
+                    FileStamp& written, KeyedLines& keyed);
 
 }  // namespace kanadex

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -70,6 +71,29 @@ EditStep RemovedStep(const LineList& lines, std::size_t index) {
     EditStep step = AroundLine(lines, index);
     step.before = std::string(lines.at(index));
     return step;
+}
+
+void FollowStep(KeyedLines& keyed, const EditStep& step) {
+    for (const EditStep& part : step.parts) {
+        FollowStep(keyed, part);
+    }
+    if (!step.parts.empty()) {
+        return;
+    }
+    std::vector<std::size_t>& indices = keyed.indices;
+    auto at = std::lower_bound(indices.begin(), indices.end(), step.index);
+    if (step.before && at != indices.end() && *at == step.index) {
+        at = indices.erase(at);
+    }
+    // The lines after the place move up or down by the line added or taken out.
+    if (step.before.has_value() != step.after.has_value()) {
+        for (auto later = at; later != indices.end(); ++later) {
+            *later = step.after ? *later + 1 : *later - 1;
+        }
+    }
+    if (step.after && GetFieldView(*step.after, 1) == keyed.key) {
+        indices.insert(at, step.index);
+    }
 }
 
 EditStep AddedLinesStep(const LineList& lines, const std::vector<std::size_t>& positions) {

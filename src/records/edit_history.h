@@ -32,6 +32,9 @@ EditStep RemovedStep(const LineList& lines, std::size_t index);
 // by one from the first to the last.
 EditStep AddedLinesStep(const LineList& lines, const std::vector<std::size_t>& positions);
 
+// keyed, for lines as they were before step was made, made to tell them as they are after it.
+void FollowStep(KeyedLines& keyed, const EditStep& step);
+
 // Where an undo or redo acted, and the line it left there; none when it took a line out. key
 // is field 1 of the line it acted on, and row the place among the lines of that key where it
 // acted: the row of the name list that shows the change.

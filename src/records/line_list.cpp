@@ -6,9 +6,12 @@
 namespace kanadex {
 namespace {
 
-// Below glibc's threshold for mapping an allocation of its own, so that chunks come from and go
-// back to the heap rather than being mapped and faulted in afresh.
-constexpr std::size_t kChunkSize = std::size_t{64} << 10;
+// A list starts with a chunk small enough for a page of a few lines, below glibc's own threshold
+// for mapping an allocation (the program raises it, see memory_reuse.h). Each further chunk is
+// twice the one before, up to 1 MiB, so that the lines of a whole file lie in few chunks and are
+// written in few calls: with 64 KiB chunks throughout, an edit at 100k cost a fifth more.
+constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -38,8 +41,8 @@ LineList& LineList::operator=(const LineList& other) {
     return *this;
 }
 
-std::string_view LineList::Store(std::string_view line) {
-    while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < line.size()) {
+void LineList::MakeRoom(std::size_t stored) {
+    while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < stored) {
         if (chunk_ < chunks_.size() && used_ > 0) {
             ++chunk_;
             used_ = 0;
@@ -47,20 +50,14 @@ std::string_view LineList::Store(std::string_view line) {
         }
         // The chunk at hand is missing or too small even when empty: a line longer than a chunk
         // gets one of its own size.
-        const std::size_t size = std::max(kChunkSize, line.size());
+        const std::size_t grown =
+            chunk_ == 0 ? kFirstChunk : std::min(kLargestChunk, 2 * chunks_[chunk_ - 1].size);
+        const std::size_t size = std::max(grown, stored);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk_),
                        Chunk{std::make_unique_for_overwrite<char[]>(size), size});
         used_ = 0;
     }
-    char* place = chunks_[chunk_].bytes.get() + used_;
-    if (!line.empty()) {
-        std::memcpy(place, line.data(), line.size());
-    }
-    used_ += line.size();
-    return {place, line.size()};
 }
-
-void LineList::push_back(std::string_view line) { lines_.push_back(Store(line)); }
 
 void LineList::insert(const_iterator position, std::string_view line) {
     const auto index = position - lines_.begin();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -12,7 +13,9 @@ namespace kanadex {
 // to end in a few large chunks instead of one allocation each: a page of 20,000 lines or a file
 // of 100,000 is read, changed and dropped without an allocation and a free per line, and clear()
 // keeps the chunks for the next read. A line is seen through a view, valid until clear() or the
-// list's end; a move keeps it valid, since the chunks themselves never move.
+// list's end; a move keeps it valid, since the chunks themselves never move. Each line is kept
+// with a CR LF after it, so that lines stored one after another are already the bytes of a
+// file that holds them.
 class LineList {
 public:
     using const_iterator = std::vector<std::string_view>::const_iterator;
@@ -37,7 +40,8 @@ public:
     const_iterator begin() const { return lines_.begin(); }
     const_iterator end() const { return lines_.end(); }
 
-    void push_back(std::string_view line);
+    // Inline, since a file's read calls it for every line.
+    void push_back(std::string_view line) { lines_.push_back(Store(line)); }
     void insert(const_iterator position, std::string_view line);
     void erase(const_iterator position);
     void replace(std::size_t index, std::string_view line);
@@ -45,9 +49,46 @@ public:
 
     friend bool operator==(const LineList& a, const LineList& b) { return a.lines_ == b.lines_; }
 
+    // Calls onBytes(std::string_view) with the bytes of a file that holds the lines, each ending
+    // in CR LF, in order and in as few parts as the chunks allow: a run of lines stored one after
+    // another, as read, is one part, and only a line put in or taken out starts another.
+    template <typename OnBytes>
+    void ForEachRunWithLineEnds(OnBytes&& onBytes) const {
+        const char* start = nullptr;
+        const char* end = nullptr;
+        for (const std::string_view line : lines_) {
+            if (line.data() != end) {
+                if (start != nullptr) {
+                    onBytes(std::string_view(start, static_cast<std::size_t>(end - start)));
+                }
+                start = line.data();
+            }
+            end = line.data() + line.size() + kLineEnd.size();
+        }
+        if (start != nullptr) {
+            onBytes(std::string_view(start, static_cast<std::size_t>(end - start)));
+        }
+    }
+
 private:
-    // A copy of line's bytes in the chunks.
-    std::string_view Store(std::string_view line);
+    static constexpr std::string_view kLineEnd = "\r\n";
+
+    // A copy of line's bytes in the chunks, followed by kLineEnd.
+    std::string_view Store(std::string_view line) {
+        const std::size_t stored = line.size() + kLineEnd.size();
+        if (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < stored) {
+            MakeRoom(stored);
+        }
+        char* place = chunks_[chunk_].bytes.get() + used_;
+        if (!line.empty()) {
+            std::memcpy(place, line.data(), line.size());
+        }
+        std::memcpy(place + line.size(), kLineEnd.data(), kLineEnd.size());
+        used_ += stored;
+        return {place, line.size()};
+    }
+    // Makes the chunk at hand one with room for stored bytes.
+    void MakeRoom(std::size_t stored);
 
     struct Chunk {
         std::unique_ptr<char[]> bytes;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -368,6 +369,63 @@ TEST_F(RecordCommandsTest, ARecordChangedByAnotherProgramIsNotFoundAndThePageIsR
         EXPECT_EQ(Names(*form), QStringList({"A", "New"}));
         EXPECT_EQ(form->Edit2->text(), QStringLiteral("changed"));
     }
+}
+
+// After a change the page comes from the lines just written while the file is still the one
+// written: it is the page a read of the file gives, whatever form the file had before (lone CRs,
+// a LF inside a line, no line end at the end, a Ctrl-Z and what follows it).
+TEST_F(RecordCommandsTest, ThePageAfterEachCommandIsWhatTheFileHolds) {
+    auto form = Open("0,x\r" + test::Cp932("あ,A,1\nstill A") + "\r\r\n" +
+                     test::Cp932("か,K\rあ,B,2\rあ,C,3") + "\x1A" + test::Cp932("あ,gone"));
+    const std::function<void(TForm3&)> answers[] = {
+        [](TForm3& dialog) {
+            dialog.Edit0->setText(QStringLiteral("AB"));
+            Ok(dialog);
+        },
+        [](TForm3& dialog) {
+            dialog.Edit1->setText(QStringLiteral("22"));
+            Ok(dialog);
+        },
+        Ok,
+    };
+    QAction* const commands[] = {form->mnuAdd, form->mnuEdit, form->mnuDelete};
+    const QStringList names[] = {{"A", "AB", "B", "C"}, {"A", "AB", "B", "C"}, {"A", "B", "C"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(commands[i]->text().toStdString());
+        form->ListBox1->setCurrentRow(1);
+        Answer(answers[i]);
+        commands[i]->trigger();
+        LineList read;
+        LoadKeyLines(data(), test::Cp932("あ"), read);
+        EXPECT_EQ(form->ListBox2, read);
+        EXPECT_EQ(Names(*form), names[i]);
+    }
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("1\nstill A"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// A line that another program adds right after the save, before the page is shown, is listed.
+TEST_F(RecordCommandsTest, ALineWrittenByAnotherProgramRightAfterTheSaveIsListed) {
+    const struct {
+        QAction* TForm1::*command;
+        QStringList names;
+    } cases[] = {
+        {&TForm1::mnuAdd, {"A", "B", "Mine", "Other"}},
+        {&TForm1::mnuEdit, {"Mine", "B", "Other"}},
+        {&TForm1::mnuDelete, {"B", "Other"}},
+    };
+    for (const auto& c : cases) {
+        auto form = Open(FileOf({"あ,A,1", "あ,B,2"}));
+        SCOPED_TRACE((*form.*c.command)->text().toStdString());
+        Answer([&](TForm3& dialog) {
+            dialog.Edit0->setText(QStringLiteral("Mine"));
+            Ok(dialog);
+            std::ofstream(data(), std::ios::app) << test::Cp932("あ,Other\r\n");
+        });
+        (*form.*c.command)->trigger();
+        EXPECT_EQ(Names(*form), c.names);
+    }
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 // The dialog stays open with what was typed, to try again or to cancel; meanwhile and afterwards

@@ -171,6 +171,25 @@ TEST(ReplaceFileTest, HardLinkedFileIsWrittenInPlaceAndStaysLinked) {
     EXPECT_EQ(StatusOf(dir.File("cache/kanadex")).st_mode & 07777, 0700u);
 }
 
+// A caller may know the file holds what was written as long as it keeps the stamp told; a file
+// written in place tells none, as a copy of its old content was taken beside it.
+TEST(ReplaceFileTest, TellsTheStampOfTheFileThatTookTheName) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    WriteBytes(dir.File("data.txt"), "old");
+    fs::create_symlink("data.txt", dir.File("link.txt"));
+    for (const char* name : {"data.txt", "link.txt", "new.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        const FileStamp written = ReplaceFileAtomically(path, "new content");
+        EXPECT_TRUE(written.exists);
+        EXPECT_EQ(written, StampOf(path));
+    }
+    fs::create_hard_link(dir.File("data.txt"), dir.File("other name.txt"));
+    EXPECT_FALSE(ReplaceFileAtomically(dir.File("data.txt"), "in place").exists);
+    EXPECT_EQ(ReadBytes(dir.File("other name.txt")), "in place");
+}
+
 // An unprivileged user saves a file that a new file of theirs could not stand in for: one they
 // may write in a folder they may not, one of another owner in a shared sticky folder, one of
 // another owner shared through a group. Each keeps its owner, group, mode and inode. A file of

@@ -4,6 +4,7 @@
 #include "support/limits.h"
 #include "support/slow_writer.h"
 #include "support/temp_dir.h"
+#include "support/tricky_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -437,6 +438,59 @@ TEST_F(DataFileTest, AChangeIsMadeAgainOnLinesWrittenBetweenTheReadAndTheWrite) 
     EXPECT_TRUE(declined);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(ReadBytes(path_), "a,1\r\n");
+}
+
+// After a change the file is known to hold the lines written, by the stamp the save tells, so a
+// page can be taken from them: a read of the file gives them back, whatever form the file had
+// before, and the lines of a key noted during the read are those LoadKeyLines keeps. A change
+// declined tells no stamp.
+TEST_F(DataFileTest, AChangeTellsTheStampOfTheFileThatHoldsItsLines) {
+    LineList tricky;
+    for (const std::string& line : test::TrickyLines()) {
+        tricky.push_back(line);
+    }
+    const std::string forms[] = {
+        WithCrLf({"0,kana", kA + ",A,1", kI + ",B", kA + ",C"}),
+        "0,kana\r" + kA + ",A\nstill A\r\n\r\n" + kA + ",C\r" + kCtrlZ + kA + ",gone\r\n",
+        "0,x\r\n" + kA + ",A\r\n,no key\r\n" + kA,
+        "",
+        WithCrLf(tricky),
+    };
+    const std::string keys[] = {"0", kA, kI, "", kA + ",A", "1", "\x82\xb3"};
+    for (const std::string& form : forms) {
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(form + " key \"" + key + "\"");
+            WriteBytes(path_, form);
+            LineList lines;
+            FileStamp written;
+            KeyedLines keyed{key, {7}};
+            const auto change = [&](LineList& read) {
+                LineList ofKey;
+                LoadKeyLines(path_, key, ofKey);
+                LineList atIndices;
+                for (const std::size_t index : keyed.indices) {
+                    atIndices.push_back(read[index]);
+                }
+                EXPECT_EQ(atIndices, ofKey);
+                read.insert(read.begin() + static_cast<std::ptrdiff_t>(read.size() / 2),
+                            kA + ",added");
+                return true;
+            };
+            ASSERT_TRUE(ChangeAllLines(path_, lines, change, written, keyed));
+            EXPECT_TRUE(written.exists);
+            EXPECT_EQ(written, StampOf(path_));
+            LineList read;
+            LoadAllLines(path_, read);
+            EXPECT_EQ(read, lines);
+        }
+    }
+
+    LineList lines;
+    FileStamp written = StampOf(path_);
+    KeyedLines keyed;
+    EXPECT_FALSE(ChangeAllLines(
+        path_, lines, [](LineList&) { return false; }, written, keyed));
+    EXPECT_FALSE(written.exists);
 }
 
 // A file with a second hard link is written in place behind a copy in the cache folder. A cache

@@ -1,11 +1,15 @@
 #include "records/edit_history.h"
 
+#include "records/record_line.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -207,6 +211,61 @@ TEST_F(EditHistoryTest, StepOfSeveralAddedLinesIsTakenBackAndDoneAgainWhole) {
         ASSERT_TRUE(redone);
         EXPECT_EQ(redone->line, std::string(c.after[c.positions.front()]));
         EXPECT_EQ(test::ReadBytes(file()), Bytes(c.after));
+    }
+}
+
+std::vector<std::size_t> IndicesOfKey(const LineList& lines, const std::string& key) {
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (GetFieldView(lines[i], 1) == key) {
+            indices.push_back(i);
+        }
+    }
+    return indices;
+}
+
+// The lines of a key, followed through adds, edits and deletes of lines of that key and of
+// others anywhere in the file, and through a step of several added lines, are where a look at
+// every line finds them.
+TEST(FollowStep, KeepsTheIndicesOfAKeyWhereTheyAreAfterTheStep) {
+    std::mt19937 random(11);
+    const std::string keys[] = {"a", "b", "a,b", ""};
+    const auto line = [&] { return keys[random() % 4] + "," + std::to_string(random() % 100); };
+    LineList lines = {"a,1", "b,2", "a,3"};
+    for (const std::string& key : {"a", "b", "a,b"}) {
+        KeyedLines keyed{key, IndicesOfKey(lines, key)};
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE("key " + key + " round " + std::to_string(round));
+            const std::size_t at = lines.empty() ? 0 : random() % lines.size();
+            EditStep step;
+            switch (lines.empty() ? 0 : random() % 4) {
+                case 0:
+                    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line());
+                    step = AddedStep(lines, at);
+                    break;
+                case 1:
+                    step = ReplacedStep(at, std::string(lines[at]), line());
+                    lines.replace(at, *step.after);
+                    break;
+                case 2:
+                    step = RemovedStep(lines, at);
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                case 3: {
+                    std::vector<std::size_t> positions = {at, at + 1 + random() % 3};
+                    for (const std::size_t position : positions) {
+                        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(position, lines.size())),
+                                     line());
+                    }
+                    positions.back() = std::min(positions.back(), lines.size() - 1);
+                    step = AddedLinesStep(lines, positions);
+                    break;
+                }
+            }
+            FollowStep(keyed, step);
+            ASSERT_EQ(keyed.indices, IndicesOfKey(lines, key));
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,28 @@ void Fill(LineList& packed, const std::vector<std::string>& lines) {
 
 std::vector<std::string> Copied(const LineList& packed) {
     return {packed.begin(), packed.end()};
+}
+
+std::string WithLineEnds(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+struct Runs {
+    std::string bytes;
+    std::size_t count = 0;
+};
+
+Runs RunsOf(const LineList& packed) {
+    Runs runs;
+    packed.ForEachRunWithLineEnds([&runs](std::string_view run) {
+        runs.bytes += run;
+        ++runs.count;
+    });
+    return runs;
 }
 
 TEST(LineList, KeepsEveryLineWholeWhenItsChunksAreReusedForOtherSizes) {
@@ -92,10 +116,34 @@ TEST(LineList, ChangesGiveWhatAVectorOfStringsGives) {
                 break;
         }
         ASSERT_EQ(Copied(lines), expected);
+        ASSERT_EQ(RunsOf(lines).bytes, WithLineEnds(expected));
     }
     const LineList copy = lines;
     lines.clear();
     EXPECT_EQ(Copied(copy), expected);
+}
+
+// A file's lines as read are written from the chunks they lie in: one run per chunk, the chunks
+// growing from 64 KiB to 1 MiB, and a changed line breaks a run only around itself.
+TEST(LineList, LinesReadInOrderAreOneRunPerChunk) {
+    const std::vector<std::string> read(10'000, std::string(100, 'x'));
+    LineList lines;
+    Fill(lines, read);
+    std::size_t chunks = 0;
+    for (std::size_t kept = 0, size = kChunk; kept < read.size(); ++chunks) {
+        kept += size / 102;
+        size = std::min(2 * size, std::size_t{1} << 20);
+    }
+    EXPECT_EQ(chunks, 5U);
+    EXPECT_EQ(RunsOf(lines).count, chunks);
+    lines.replace(5'000, "changed");
+    lines.erase(lines.begin() + 7'000);
+    std::vector<std::string> expected = read;
+    expected[5'000] = "changed";
+    expected.erase(expected.begin() + 7'000);
+    const Runs runs = RunsOf(lines);
+    EXPECT_EQ(runs.count, chunks + 3);
+    EXPECT_EQ(runs.bytes, WithLineEnds(expected));
 }
 
 TEST(LineList, AViewStaysValidWhenTheListIsMovedAndWhileLinesAreAdded) {
