@@ -38,6 +38,15 @@ LineList& LineList::operator=(const LineList& other) {
     return *this;
 }
 
+LineList LineList::SharedCopy() const {
+    LineList copy;
+    copy.lines_ = lines_;
+    copy.chunks_ = chunks_;
+    // The copy stores lines of its own in chunks of its own.
+    copy.chunk_ = copy.chunks_.size();
+    return copy;
+}
+
 std::string_view LineList::Store(std::string_view line) {
     while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < line.size()) {
         if (chunk_ < chunks_.size() && used_ > 0) {
@@ -49,7 +58,7 @@ std::string_view LineList::Store(std::string_view line) {
         // gets one of its own size.
         const std::size_t size = std::max(kChunkSize, line.size());
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk_),
-                       Chunk{std::make_unique_for_overwrite<char[]>(size), size});
+                       Chunk{std::make_shared_for_overwrite<char[]>(size), size});
         used_ = 0;
     }
     char* place = chunks_[chunk_].bytes.get() + used_;
@@ -76,6 +85,8 @@ void LineList::replace(std::size_t index, std::string_view line) {
 
 void LineList::clear() {
     lines_.clear();
+    // Chunks another list still shares keep their bytes for it; the others are filled anew.
+    std::erase_if(chunks_, [](const Chunk& chunk) { return chunk.bytes.use_count() > 1; });
     chunk_ = 0;
     used_ = 0;
 }

@@ -12,7 +12,8 @@ namespace kanadex {
 // to end in a few large chunks instead of one allocation each: a page of 20,000 lines or a file
 // of 100,000 is read, changed and dropped without an allocation and a free per line, and clear()
 // keeps the chunks for the next read. A line is seen through a view, valid until clear() or the
-// list's end; a move keeps it valid, since the chunks themselves never move.
+// list's end; a move keeps it valid, since the chunks themselves never move. Bytes once stored
+// are never written again, so a list may share them with another instead of copying them.
 class LineList {
 public:
     using const_iterator = std::vector<std::string_view>::const_iterator;
@@ -26,6 +27,10 @@ public:
     LineList& operator=(const LineList& other);
     LineList(LineList&&) noexcept = default;
     LineList& operator=(LineList&&) noexcept = default;
+
+    // The same lines, their bytes shared rather than copied: they stay as they are whatever
+    // either list does next, and live as long as either list needs them.
+    LineList SharedCopy() const;
 
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
@@ -50,7 +55,7 @@ private:
     std::string_view Store(std::string_view line);
 
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::shared_ptr<char[]> bytes;
         std::size_t size;
     };
 
