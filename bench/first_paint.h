@@ -4,9 +4,13 @@
 #include <QEvent>
 #include <QObject>
 
+#include <cstdio>
+
 namespace kanadex::bench {
 
-// Ends the application once the window it watches has been painted for the first time.
+// Ends the application once the window it watches has been painted for the first time, and
+// says so on the standard output as soon as the paint is done: start-up ends there for the one
+// who waits for the window, whatever the process's end costs after it.
 class QuitAfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
@@ -18,7 +22,13 @@ public:
             // closing the window: quit() would close it, and the program's close (its settings
             // written and flushed) is no part of starting, nor has the bare window one.
             QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+                qApp,
+                [] {
+                    std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

@@ -2,10 +2,14 @@
 #include "window_fixture.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 extern char** environ;
@@ -19,24 +23,48 @@ fs::path BesideBenchmark(const char* program) {
     return fs::read_symlink("/proc/self/exe").parent_path() / program;
 }
 
-bool RunToEnd(const fs::path& program, const std::string& argument) {
+// Runs the program and gives the time from its start until it says on its standard output that
+// its window has been painted; nothing when it failed. Its end is waited for untimed: what a
+// process costs as it ends (its files closed, the kernel's watches taken down) is no part of a
+// start-up that the one starting it waits for.
+std::optional<std::chrono::duration<double>> TimeToFirstPaint(const fs::path& program,
+                                                              const std::string& argument) {
     const std::string path = program.string();
     char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(argument.c_str()),
                           nullptr};
-    pid_t child;
-    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        return false;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return std::nullopt;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child;
+    const bool spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    char said = 0;
+    const bool painted = spawned && ::read(pipeEnds[0], &said, 1) == 1;
+    const auto end = std::chrono::steady_clock::now();
+    ::close(pipeEnds[0]);
     int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ended = spawned && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == 0;
+    if (!painted || !ended) {
+        return std::nullopt;
+    }
+    return end - start;
 }
 
 void RunProcess(benchmark::State& state, const fs::path& program, const std::string& argument) {
     for (auto _ : state) {
-        if (!RunToEnd(program, argument)) {
+        const auto time = TimeToFirstPaint(program, argument);
+        if (!time) {
             state.SkipWithError("the program failed");
             break;
         }
+        state.SetIterationTime(time->count());
     }
 }
 
@@ -57,7 +85,11 @@ void BM_BareWindow(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->Arg(10'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
 }
 
 BENCHMARK(BM_StartUp)->Apply(Sizes);

@@ -2,6 +2,7 @@
 
 #include "main_window/frame_click.h"
 #include "main_window/name_list_accessible.h"
+#include "records/record_line.h"
 #include "ui/cp932_text.h"
 #include "ui/announce_selected.h"
 #include "ui/scaled_bold.h"
@@ -38,8 +39,13 @@ NameList::NameList(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(1);
 }
 
-void NameList::setNames(LineList names) {
-    names_ = std::move(names);
+void NameList::setNames(LineList names) { setRows(std::move(names), false); }
+
+void NameList::setRecords(LineList lines) { setRows(std::move(lines), true); }
+
+void NameList::setRows(LineList rows, bool records) {
+    rows_ = std::move(rows);
+    rowsAreRecords_ = records;
     current_ = -1;
     typed_.clear();
     updateScrollRange();
@@ -55,12 +61,13 @@ std::string_view NameList::name(int row) const {
     if (row < 0 || row >= count()) {
         throw std::out_of_range("no name in row " + std::to_string(row));
     }
-    return names_[static_cast<std::size_t>(row)];
+    const std::string_view shown = rows_[static_cast<std::size_t>(row)];
+    return rowsAreRecords_ ? GetFieldView(shown, 2) : shown;
 }
 
 QString NameList::text(int row) const { return ShownText(name(row)); }
 
-int NameList::count() const { return static_cast<int>(names_.size()); }
+int NameList::count() const { return static_cast<int>(rows_.size()); }
 
 void NameList::setCurrentRow(int row) {
     const int before = current_;

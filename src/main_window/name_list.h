@@ -25,6 +25,10 @@ public:
     explicit NameList(QWidget* parent);
     // Selects no row and scrolls to the top.
     void setNames(LineList names);
+    // As setNames, each row showing the name field of a record line. A name is read from its
+    // line when it is shown or searched: a page of many thousand lines lists without a copy of
+    // every name.
+    void setRecords(LineList lines);
     std::string_view name(int row) const;
     QString text(int row) const;
     int count() const;
@@ -61,7 +65,10 @@ private:
     // starts with it, as the letters typed in quick succession spell it.
     void searchTyped(const QString& typed);
 
-    LineList names_;
+    void setRows(LineList rows, bool records);
+
+    LineList rows_;
+    bool rowsAreRecords_ = false;
     int current_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;

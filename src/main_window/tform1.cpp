@@ -242,11 +242,7 @@ void TForm1::FillNameList() {
 
 void TForm1::ShowPage(LineList lines) {
     ListBox2 = std::move(lines);
-    LineList names;
-    for (const std::string_view line : ListBox2) {
-        names.push_back(GetFieldView(line, 2));
-    }
-    ListBox1->setNames(std::move(names));
+    ListBox1->setRecords(ListBox2.SharedCopy());
     SelIndex = std::clamp(SelIndex, 0, std::max(static_cast<int>(ListBox2.size()) - 1, 0));
     if (!ListBox2.empty()) {
         const QSignalBlocker quiet(ListBox1);  // selecting from the program is no click

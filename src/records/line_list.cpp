@@ -41,6 +41,15 @@ LineList& LineList::operator=(const LineList& other) {
     return *this;
 }
 
+LineList LineList::SharedCopy() const {
+    LineList copy;
+    copy.lines_ = lines_;
+    copy.chunks_ = chunks_;
+    // The copy stores lines of its own in chunks of its own.
+    copy.chunk_ = copy.chunks_.size();
+    return copy;
+}
+
 void LineList::MakeRoom(std::size_t stored) {
     while (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < stored) {
         if (chunk_ < chunks_.size() && used_ > 0) {
@@ -54,7 +63,7 @@ void LineList::MakeRoom(std::size_t stored) {
             chunk_ == 0 ? kFirstChunk : std::min(kLargestChunk, 2 * chunks_[chunk_ - 1].size);
         const std::size_t size = std::max(grown, stored);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk_),
-                       Chunk{std::make_unique_for_overwrite<char[]>(size), size});
+                       Chunk{std::make_shared_for_overwrite<char[]>(size), size});
         used_ = 0;
     }
 }
@@ -73,6 +82,8 @@ void LineList::replace(std::size_t index, std::string_view line) {
 
 void LineList::clear() {
     lines_.clear();
+    // Chunks another list still shares keep their bytes for it; the others are filled anew.
+    std::erase_if(chunks_, [](const Chunk& chunk) { return chunk.bytes.use_count() > 1; });
     chunk_ = 0;
     used_ = 0;
 }

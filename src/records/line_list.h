@@ -15,7 +15,8 @@ namespace kanadex {
 // keeps the chunks for the next read. A line is seen through a view, valid until clear() or the
 // list's end; a move keeps it valid, since the chunks themselves never move. Each line is kept
 // with a CR LF after it, so that lines stored one after another are already the bytes of a
-// file that holds them.
+// file that holds them. Bytes once stored are never written again while another list shares
+// them, so a list may share them instead of copying them.
 class LineList {
 public:
     using const_iterator = std::vector<std::string_view>::const_iterator;
@@ -29,6 +30,10 @@ public:
     LineList& operator=(const LineList& other);
     LineList(LineList&&) noexcept = default;
     LineList& operator=(LineList&&) noexcept = default;
+
+    // The same lines, their bytes shared rather than copied: they stay as they are whatever
+    // either list does next, and live as long as either list needs them.
+    LineList SharedCopy() const;
 
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
@@ -91,7 +96,7 @@ private:
     void MakeRoom(std::size_t stored);
 
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::shared_ptr<char[]> bytes;
         std::size_t size;
     };
 

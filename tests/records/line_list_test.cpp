@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -157,6 +158,41 @@ TEST(LineList, AViewStaysValidWhenTheListIsMovedAndWhileLinesAreAdded) {
     EXPECT_EQ(third.data(), moved[2].data());
     EXPECT_EQ(moved.front(), "first");
     EXPECT_EQ(moved.size(), 10'003U);
+}
+
+// A shared copy views the same bytes; whatever either list does next (lines added into the
+// chunk both hold, the list cleared and filled again over its chunks, or dropped) the other's
+// lines stay as they were.
+TEST(LineList, ASharedCopyKeepsItsLinesWhateverEitherListDoesNext) {
+    const std::vector<std::string> lines = Lines({10, kChunk - 20, 0, 3 * kChunk, 5, 100});
+    const std::vector<std::string> other = Lines({kChunk, 7, 2 * kChunk, 1, 1, 1, 1, 50});
+    for (const bool dropSource : {false, true}) {
+        SCOPED_TRACE(dropSource ? "source dropped" : "source cleared and filled anew");
+        auto source = std::make_unique<LineList>();
+        Fill(*source, lines);
+        LineList shared = source->SharedCopy();
+        EXPECT_EQ(shared[1].data(), (*source)[1].data());
+
+        source->push_back("added to the source");
+        shared.push_back("added to the copy");
+        EXPECT_EQ(source->back(), "added to the source");
+        if (dropSource) {
+            source.reset();
+        } else {
+            Fill(*source, other);
+            EXPECT_EQ(Copied(*source), other);
+        }
+        std::vector<std::string> expected = lines;
+        expected.push_back("added to the copy");
+        EXPECT_EQ(Copied(shared), expected);
+
+        // The copy's own clear gives the shared chunks up as well.
+        Fill(shared, other);
+        EXPECT_EQ(Copied(shared), other);
+        if (source) {
+            EXPECT_EQ(Copied(*source), other);
+        }
+    }
 }
 
 }  // namespace
