@@ -53,7 +53,7 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
 
 // Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark. Field n is
 // the text up to the next comma, and past the last comma every field is the text after it.
-void AppendRecord(std::string_view line, FoldWriter& folded) {
+void AppendRecord(std::string_view line, std::string& folded) {
     const std::size_t firstComma = line.find(',');
     std::string_view rest =
         firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
@@ -64,8 +64,8 @@ void AppendRecord(std::string_view line, FoldWriter& folded) {
         if (n == 7) {
             break;
         }
-        folded.Append(field);
-        folded.AppendMark(kFieldEnd);
+        AppendFolded(field, folded);
+        folded += kFieldEnd;
         if (comma != std::string_view::npos) {
             rest.remove_prefix(comma + 1);
         }
@@ -73,11 +73,11 @@ void AppendRecord(std::string_view line, FoldWriter& folded) {
     bool first = true;
     for (const std::string& memoLine : MemoLinesFromField(field)) {
         if (!std::exchange(first, false)) {
-            folded.AppendMark(kLineBreak);
+            folded += kLineBreak;
         }
-        folded.Append(memoLine);
+        AppendFolded(memoLine, folded);
     }
-    folded.AppendMark(kRecordEnd);
+    folded += kRecordEnd;
 }
 
 std::uint32_t LineSum(std::string_view line) {
@@ -189,11 +189,8 @@ void RecordSearch::Add(std::string_view line) {
     if (piece.starts.size() % kDetailStep == 0) {
         piece.detailStarts.push_back(PlaceInPiece(piece.details.size()));
     }
-    {
-        FoldWriter writer(piece.text);
-        piece.starts.push_back(PlaceInPiece(writer.TextSize()));
-        AppendRecord(line, writer);
-    }
+    piece.starts.push_back(PlaceInPiece(piece.text.size()));
+    AppendRecord(line, piece.text);
     const std::string_view name = GetFieldView(line, 2);
     piece.details += static_cast<char>(found - keys_.begin());
     const std::uint32_t sum = LineSum(line);

@@ -18,7 +18,7 @@ struct SearchHit {
 };
 
 // The records of a data file, folded once as they are read, searched in memory as often as the
-// query changes. Records and query are compared folded (FoldWriter): full and half width, letter
+// query changes. Records and query are compared folded (AppendFolded): full and half width, letter
 // case, and katakana and hiragana tell no texts apart. Only the folded text is kept, with each
 // record's name and key to show it by and a checksum to know its line again: a file of a million
 // records is searched without a second copy of it in memory.

@@ -175,36 +175,19 @@ private:
 
 }  // namespace
 
-FoldWriter::FoldWriter(std::string& text) : text_(text), textEnd_(text.size()) {}
-
-FoldWriter::~FoldWriter() { text_.resize(textEnd_); }
-
-// The text grows ahead of what is written, in steps, so that a field's fold goes straight into
-// it. What is not written is cut off at the end.
-void FoldWriter::MakeRoom(std::size_t text) {
-    constexpr std::size_t kStep = std::size_t{256} << 10;
-    if (text_.size() < textEnd_ + text) {
-        text_.resize(textEnd_ + text + kStep);
-    }
-}
-
-void FoldWriter::Append(std::string_view cp932) {
+// Each code's fold is copied as a whole table entry, so the field is folded into room of its own,
+// kept for the next, and appended whole: room made in the text itself would be filled first.
+void AppendFolded(std::string_view cp932, std::string& text) {
     thread_local FoldedCodes codes;
-    MakeRoom((cp932.size() + 1) * FoldedCodes::kTextRoom);
-    if (codes.Append(cp932, text_.data(), textEnd_)) {
+    thread_local std::vector<char> room;
+    room.resize(std::max(room.size(), (cp932.size() + 1) * FoldedCodes::kTextRoom));
+    std::size_t end = 0;
+    if (codes.Append(cp932, room.data(), end)) {
+        text.append(room.data(), end);
         return;
     }
-    text_.resize(textEnd_);
-    AppendWhole(cp932, text_);
-    textEnd_ = text_.size();
+    AppendWhole(cp932, text);
 }
-
-void FoldWriter::AppendMark(char mark) {
-    MakeRoom(1);
-    text_[textEnd_++] = mark;
-}
-
-void AppendFolded(std::string_view cp932, std::string& text) { FoldWriter(text).Append(cp932); }
 
 std::u16string FoldTyped(std::u16string_view text) {
     const icu::UnicodeString folded = Folded(text);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,29 +9,9 @@ namespace kanadex {
 // and letter case tell no texts apart, and then katakana as hiragana. The long vowel mark ー is
 // no katakana and stays as it is, so コーヒー and こーひー fold alike.
 //
-// Appends the folds of CP932 bytes, each one field or one memo line, and marks between them, to a
-// text as UTF-8. A line feed or one of the control bytes 0x1E and 0x1F inside the bytes folds as
-// a blank, since the search marks its own structure with these. The text holds what was appended
-// once the writer has ended.
-class FoldWriter {
-public:
-    explicit FoldWriter(std::string& text);
-    ~FoldWriter();
-    FoldWriter(const FoldWriter&) = delete;
-    FoldWriter& operator=(const FoldWriter&) = delete;
-
-    void Append(std::string_view cp932);
-    void AppendMark(char mark);
-    std::size_t TextSize() const { return textEnd_; }
-
-private:
-    void MakeRoom(std::size_t text);
-
-    std::string& text_;
-    std::size_t textEnd_;
-};
-
-// The fold of one field or memo line, as FoldWriter appends it.
+// Appends the fold of CP932 bytes, one field or one memo line, to text as UTF-8. A line feed or
+// one of the control bytes 0x1E and 0x1F inside the bytes folds as a blank, since the search
+// marks its own structure with these.
 void AppendFolded(std::string_view cp932, std::string& text);
 
 // The fold of text a person typed.
