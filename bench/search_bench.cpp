@@ -40,7 +40,7 @@ std::unique_ptr<DataFileSearch> Opened(const std::string& path) {
     LoadAllLines(path, lines);
     auto search = std::make_unique<DataFileSearch>(path, PageKeys(lines));
     while (!search->Folded()) {
-        (void)search->FoldMore(static_cast<std::size_t>(-1));
+        (void)search->FoldMore(DataFileSearch::kAllLines);
     }
     return search;
 }

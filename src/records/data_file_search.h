@@ -16,6 +16,8 @@ class LineReader;
 // never the file's lines. Read errors come as EInOutError, as for any load.
 class DataFileSearch {
 public:
+    static constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
+
     // Opens the file; no line is read yet.
     DataFileSearch(std::string file, const std::vector<std::string>& pageKeys);
     ~DataFileSearch();

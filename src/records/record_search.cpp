@@ -279,58 +279,40 @@ bool RecordSearch::IsLineOf(std::size_t record, std::string_view line) const {
            LineSum(line) == details.sum;
 }
 
-// Room for a hit in every record from first on: a query that most records hold fills it without
-// a copy, and room a query leaves unused costs no memory, since its pages are never written.
-std::vector<SearchHit> RecordSearch::RoomForHits(std::size_t first) const {
-    std::vector<SearchHit> hits;
-    hits.reserve(size_ - first);
-    return hits;
-}
-
+// A query of digits is looked for in the folded text itself, the separators between its digits
+// skipped. Any other query is looked for by its rarest byte with memchr and compared around it,
+// as grep does: in Japanese text most characters begin with the same UTF-8 byte, which makes a
+// search for the first byte stop at nearly every character.
 std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t first) const {
     const icu::UnicodeString folded = FoldedQuery(query);
     if (folded.isEmpty() || first >= size_) {
         return {};
     }
     const std::string digits = DigitsOfQuery(folded);
-    if (!digits.empty()) {
-        return FindDigits(digits, first);
+    std::string text;
+    if (digits.empty()) {
+        folded.toUTF8String(text);
     }
-    std::string utf8;
-    folded.toUTF8String(utf8);
-    return FindText(utf8, first);
-}
-
-// The query's rarest byte is looked for with memchr and the query compared around it, as grep
-// does: in Japanese text most characters begin with the same UTF-8 byte, which makes a search
-// for the first byte stop at nearly every character.
-std::vector<SearchHit> RecordSearch::FindText(std::string_view query, std::size_t first) const {
-    std::size_t rare = 0;
-    for (std::size_t i = 1; i < query.size(); ++i) {
-        if (byteCounts_[static_cast<unsigned char>(query[i])] <
-            byteCounts_[static_cast<unsigned char>(query[rare])]) {
-            rare = i;
+    const std::string_view match = digits.empty() ? text : digits;
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; digits.empty() && i < match.size(); ++i) {
+        if (byteCounts_[static_cast<unsigned char>(match[i])] <
+            byteCounts_[static_cast<unsigned char>(match[anchor])]) {
+            anchor = i;
         }
     }
-    std::vector<SearchHit> hits = RoomForHits(first);
+    // Room for a hit in every record from first on: a query that most records hold fills it
+    // without a copy, and room a query leaves unused costs no memory, since its pages are never
+    // written.
+    std::vector<SearchHit> hits;
+    hits.reserve(size_ - first);
     for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
-        const std::string_view text = pieces_[p].text;
-        FindIn(text, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
-               query[rare], rare, p * kPieceRecords, hits,
-               [&](std::size_t start) { return text.compare(start, query.size(), query) == 0; });
-    }
-    return hits;
-}
-
-// The digits are looked for in the folded text itself, the separators between them skipped.
-std::vector<SearchHit> RecordSearch::FindDigits(std::string_view digits,
-                                                std::size_t first) const {
-    std::vector<SearchHit> hits = RoomForHits(first);
-    for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
-        const std::string_view text = pieces_[p].text;
-        FindIn(text, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
-               digits[0], 0, p * kPieceRecords, hits,
-               [&](std::size_t start) { return DigitsAt(text, start + 1, digits.substr(1)); });
+        const std::string_view piece = pieces_[p].text;
+        FindIn(piece, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
+               match[anchor], anchor, p * kPieceRecords, hits, [&](std::size_t start) {
+                   return digits.empty() ? piece.compare(start, match.size(), match) == 0
+                                         : DigitsAt(piece, start + 1, match.substr(1));
+               });
     }
     return hits;
 }

@@ -67,9 +67,6 @@ private:
 
     void StartPiece();
     Details DetailsOf(std::size_t record) const;
-    std::vector<SearchHit> RoomForHits(std::size_t first) const;
-    std::vector<SearchHit> FindText(std::string_view query, std::size_t first) const;
-    std::vector<SearchHit> FindDigits(std::string_view digits, std::size_t first) const;
 
     std::vector<std::string> keys_;  // sorted
     std::vector<Piece> pieces_;

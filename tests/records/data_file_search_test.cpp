@@ -17,7 +17,6 @@ using test::WriteBytes;
 
 const std::vector<std::string> kPageKeys = {test::Cp932("あ"), test::Cp932("か"), test::Cp932("さ"),
                                             "1"};
-constexpr std::size_t kAll = static_cast<std::size_t>(-1);
 
 std::vector<std::string> NamesFound(const RecordSearch& search, std::u16string_view query,
                                     std::size_t first = 0) {
@@ -36,7 +35,7 @@ TEST(DataFileSearchTest, FindsTheSameWhenFoldedALineAtATime) {
     WriteBytes(file, test::Cp932("か,K1,03-1,,,,\r\n0,header,k\r\nあ,ka,,,,,k\r\nか,K2,,,,,\r\n"
                                  "zz,K3\r\nか,カ,0312,,,,\r\nさ,x,,,,,k<BR>ｋ\r\n"));
     DataFileSearch whole(file, kPageKeys);
-    ASSERT_TRUE(whole.FoldMore(kAll));
+    ASSERT_TRUE(whole.FoldMore(DataFileSearch::kAllLines));
     ASSERT_TRUE(whole.Folded());
     DataFileSearch pieces(file, kPageKeys);
     EXPECT_EQ(pieces.records().size(), 0u);
@@ -66,10 +65,10 @@ TEST(DataFileSearchTest, ReadsAFileWrittenMeanwhileAgain) {
     DataFileSearch search(file, kPageKeys);
     ASSERT_TRUE(search.FoldMore(1));
     WriteBytes(file, test::Cp932("か,新しい,,,,,\r\nか,新しい二,,,,,\r\nか,新しい三,,,,,\r\n"));
-    EXPECT_FALSE(search.FoldMore(kAll));
+    EXPECT_FALSE(search.FoldMore(DataFileSearch::kAllLines));
     EXPECT_EQ(search.records().size(), 0u);
     EXPECT_FALSE(search.Folded());
-    ASSERT_TRUE(search.FoldMore(kAll));
+    ASSERT_TRUE(search.FoldMore(DataFileSearch::kAllLines));
     EXPECT_TRUE(search.Folded());
     EXPECT_EQ(NamesFound(search.records(), u"新しい"),
               (std::vector<std::string>{test::Cp932("新しい"), test::Cp932("新しい二"),

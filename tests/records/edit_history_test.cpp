@@ -232,7 +232,8 @@ TEST(FollowStep, KeepsTheIndicesOfAKeyWhereTheyAreAfterTheStep) {
     const std::string keys[] = {"a", "b", "a,b", ""};
     const auto line = [&] { return keys[random() % 4] + "," + std::to_string(random() % 100); };
     LineList lines = {"a,1", "b,2", "a,3"};
-    for (const std::string& key : {"a", "b", "a,b"}) {
+    for (const char* const name : {"a", "b", "a,b"}) {
+        const std::string key = name;
         KeyedLines keyed{key, IndicesOfKey(lines, key)};
         for (int round = 0; round < 300; ++round) {
             SCOPED_TRACE("key " + key + " round " + std::to_string(round));

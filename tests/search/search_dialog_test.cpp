@@ -12,8 +12,6 @@
 namespace kanadex {
 namespace {
 
-constexpr std::size_t kAll = static_cast<std::size_t>(-1);
-
 // A data file of the lines in a folder of the test's own.
 std::string WrittenFile(const test::TempDir& dir, const std::string& lines) {
     const std::string file = dir.File("data.csv");
@@ -133,7 +131,7 @@ TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
     test::TempDir large;
     const std::string file = WrittenFile(large, lines);
     DataFileSearch whole(file, {test::Cp932("か")});
-    ASSERT_TRUE(whole.FoldMore(kAll));
+    ASSERT_TRUE(whole.FoldMore(DataFileSearch::kAllLines));
     DataFileSearch folding(file, {test::Cp932("か")});
     SearchDialog dialog(folding, captions);
     dialog.show();
