@@ -6,6 +6,7 @@
 #include "ui/window_look.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFont>
 #include <QKeySequence>
 #include <QPalette>
@@ -74,9 +75,29 @@ BytesLineEdit* MakeDetailField(QWidget* parent, int top, const char* designText)
     return edit;
 }
 
+// While it lives, the application's face is the window's face made bold. A line edit lays out
+// its empty text in the application's face as it is made, before it takes the face of the window
+// it is in: the regular face would be loaded for that alone, since every control of this window
+// draws in bold, and loading a face costs about a thirtieth of start-up.
+class BoldWhileBuilding {
+public:
+    BoldWhileBuilding() : applicationFont_(QApplication::font()) {
+        QFont bold = WindowFont();
+        bold.setBold(true);
+        QApplication::setFont(bold);
+    }
+    ~BoldWhileBuilding() { QApplication::setFont(applicationFont_); }
+    BoldWhileBuilding(const BoldWhileBuilding&) = delete;
+    BoldWhileBuilding& operator=(const BoldWhileBuilding&) = delete;
+
+private:
+    const QFont applicationFont_;
+};
+
 }  // namespace
 
 void TForm1::BuildControls() {
+    const BoldWhileBuilding bold;
     setFont(WindowFont());
     setFixedSize(242, 266);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
