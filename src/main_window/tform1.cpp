@@ -7,6 +7,7 @@
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_header.h"
 #include "main_window/page_state.h"
+#include "platform/file_stamp.h"
 #include "records/record_line.h"
 #include "settings/rw_ini.h"
 
@@ -20,11 +21,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <utility>
 
 namespace kanadex {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    StartFirstRead();
     BuildControls();
     BuildMenus();
     DataWatcher = new DataFileWatcher(this);
@@ -145,6 +148,45 @@ void TForm1::InitPage() {
     ListBox1->setToolTip(SelIndex < ListBox1->count() ? ListBox1->text(SelIndex) : QString());
 }
 
+void TForm1::StartFirstRead() {
+    FirstRead read;
+    read.page.key = *KeyFor(kFirstGroupTab, 0, false);
+    try {
+        ReadIni();
+        read.file = DataFileNativePath(DataFiles[DataSetInUse()]);
+        firstRead_ = std::async(std::launch::async, [read = std::move(read)]() mutable {
+            read.stamp = kanadex::LoadKeyLines(read.file, "0", read.headerLines, read.page.key,
+                                               read.page.lines);
+            return std::move(read);
+        });
+    } catch (const std::exception&) {
+        // FormCreate reads the settings again and shows what is wrong with them; without a
+        // thread of its own, the file is read there too.
+    }
+}
+
+// Taken once, whatever it holds. The file may have been changed since, by another program or
+// by the offer to restore a copy of it, after which the watcher counts it as seen.
+bool TForm1::TakeFirstRead(ReadPage& page, LineList& headerLines) {
+    if (!firstRead_.valid()) {
+        return false;
+    }
+    std::future<FirstRead> pending = std::move(firstRead_);
+    try {
+        FirstRead read = pending.get();
+        if (read.file != DataFileNativePath(CurrentFile) || read.page.key != page.key ||
+            StampOf(read.file) != read.stamp) {
+            return false;
+        }
+        page.lines = std::move(read.page.lines);
+        headerLines = std::move(read.headerLines);
+        return true;
+    } catch (const std::exception&) {
+        // Read again, where a failure is shown.
+        return false;
+    }
+}
+
 void TForm1::LoadHeader() { ReadHeader(nullptr); }
 
 // The header lines are read on their own; ListBox2 keeps the page's lines. A header that cannot
@@ -154,11 +196,11 @@ void TForm1::ReadHeader(ReadPage* page) {
     pageSetUp_ = false;
     LineList headerLines;
     try {
-        if (page != nullptr) {
-            kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", headerLines, page->key,
-                                  page->lines);
-        } else {
-            kanadex::LoadKeyLines(DataFileNativePath(CurrentFile), "0", headerLines);
+        const std::string file = DataFileNativePath(CurrentFile);
+        if (page == nullptr) {
+            kanadex::LoadKeyLines(file, "0", headerLines);
+        } else if (!TakeFirstRead(*page, headerLines)) {
+            kanadex::LoadKeyLines(file, "0", headerLines, page->key, page->lines);
         }
     } catch (const std::exception&) {
         ShowHeader(PageHeaderFrom({}));

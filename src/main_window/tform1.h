@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,7 +125,20 @@ private:
         LineList lines;
     };
 
+    // The header and first page of the data set the settings name, as read on a thread of
+    // their own while the controls are made: a large file takes about as long to read as the
+    // controls take to make.
+    struct FirstRead {
+        std::string file;  // in the file system's encoding
+        LineList headerLines;
+        ReadPage page;
+        FileStamp stamp;
+    };
+
     void ReadHeader(ReadPage* page);
+    void StartFirstRead();
+    // The first read's lines, if they are of this page of the data file as it is now.
+    bool TakeFirstRead(ReadPage& page, LineList& headerLines);
     void BuildControls();
     void BuildMenus();
     void WireEvents();
@@ -172,6 +186,7 @@ private:
     // The first page's lines, read in one pass with the header while a data set is set up and
     // taken by FillNameList.
     std::optional<ReadPage> firstPage_;
+    std::future<FirstRead> firstRead_;
     // Every line of the file while a change (a record command, undo or redo) is made. Each
     // change reads the file anew; the memory is kept, since a large file's lines faulted in afresh
     // cost more than the read.

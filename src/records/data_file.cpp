@@ -189,13 +189,13 @@ void LoadKeyLines(const std::string& file, std::string_view key, LineList& list)
     });
 }
 
-void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
-                  std::string_view otherKey, LineList& otherList) {
+FileStamp LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
+                       std::string_view otherKey, LineList& otherList) {
     list.clear();
     otherList.clear();
     const bool keyCanMatch = CanMatch(key);
     const bool otherCanMatch = CanMatch(otherKey);
-    ReadLines(file, [&](std::string_view line) {
+    return ReadLines(file, [&](std::string_view line) {
         if (keyCanMatch && FieldOneIs(line, key)) {
             list.push_back(line);
         }

@@ -39,7 +39,8 @@ private:
 // Keeps the lines whose field 1 is exactly key, in file order.
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list);
 // The lines of two keys in one pass over the file, as the first page and its header need them.
-void LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
+// Returns the file's stamp as it was read.
+FileStamp LoadKeyLines(const std::string& file, std::string_view key, LineList& list,
                   std::string_view otherKey, LineList& otherList);
 // Returns the file's stamp as it was read.
 FileStamp LoadAllLines(const std::string& file, LineList& list);

@@ -174,6 +174,8 @@ TEST_F(ReloadTest, ATornFileIsOfferedItsLeftoverCopyBack) {
             << questions[0].toStdString();
         EXPECT_TRUE(questions[0].contains(QString::fromStdString(copy.path())));
         EXPECT_EQ(test::ReadBytes(data()), restore ? kFile : torn);
+        // The first page shows the file as it is after the answer, not as it was before.
+        EXPECT_EQ(Names(*form), restore ? QStringList{"G1"} : QStringList{});
         const std::vector<LeftoverCopy> left = LeftoverCopies(data());
         EXPECT_EQ(std::count_if(left.begin(), left.end(),
                                 [](const LeftoverCopy& c) { return !c.fileIsWhole; }),
