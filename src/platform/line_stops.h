@@ -23,13 +23,13 @@ inline std::uint64_t LineStopsIn(const char* bytes) {
 #if defined(__SSE2__)
     const __m128i lineStop = _mm_set1_epi8(kLineStop);
     const __m128i fileStop = _mm_set1_epi8(kFileStop);
-    std::uint64_t stops = 0;
-    for (std::size_t part = 0; part < kStopWindow / 16; ++part) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const auto part = [&](std::size_t offset) -> std::uint64_t {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
         const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, lineStop), _mm_cmpeq_epi8(v, fileStop));
-        stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-    }
-    return stops;
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
+    };
+    static_assert(kStopWindow == 64);
+    return part(0) | part(16) << 16 | part(32) << 32 | part(48) << 48;
 #else
     std::uint64_t stops = 0;
     for (std::size_t i = 0; i < kStopWindow; ++i) {
