@@ -13,8 +13,6 @@
 namespace kanadex {
 namespace {
 
-constexpr char kCtrlZ = '\x1A';
-
 // An editor that saves by writing the file in place holds it open for writing while it does;
 // what is read meanwhile may be half of the new content, and a save made of it would drop the
 // rest. The kernel grants a read lease only while nobody has the file open for writing. The
@@ -59,12 +57,8 @@ void LineReader::ReadBlock() {
     }
     pos_ = 0;
     end_ = static_cast<std::size_t>(count);
-    if (const void* ctrlZ = std::memchr(block_.get(), kCtrlZ, end_)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block_.get());
-        ended_ = true;
-    } else if (count == 0) {
-        ended_ = true;
-    }
+    // A Ctrl-Z in the block is found by the scan for line ends, which stops the reading there.
+    ended_ = count == 0;
     if (lfMayFollow_ && end_ > 0 && block_[0] == '\n') {
         pos_ = 1;
     }
@@ -96,14 +90,18 @@ bool LineReader::NextAcrossBlocks(std::string_view& line) {
             return true;
         }
         const char* start = block_.get() + pos_;
-        const std::size_t left = end_ - pos_;
-        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', left));
-        if (cr == nullptr) {
-            joined_.append(start, left);
+        const char* const end = block_.get() + end_;
+        const char* const stop = FindLineStop(start, end);
+        if (stop == end || *stop == kFileStop) {
+            if (stop != end) {
+                end_ = static_cast<std::size_t>(stop - block_.get());
+                ended_ = true;
+            }
+            joined_.append(start, static_cast<std::size_t>(stop - start));
             pos_ = end_;
             continue;
         }
-        const auto length = static_cast<std::size_t>(cr - start);
+        const auto length = static_cast<std::size_t>(stop - start);
         pos_ += length + 1;
         SkipLineFeed();
         if (joined_.empty()) {

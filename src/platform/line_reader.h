@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/file_stamp.h"
+#include "platform/line_stops.h"
 
+#include <bit>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,25 +57,36 @@ public:
             if (!onLine(line)) {
                 return true;
             }
-            // The lines that lie whole in the rest of the block, with the position in a register.
+            // The lines that lie whole in the rest of the block, found a window of bytes at a
+            // time with the position in a register; the block's last bytes, less than a window,
+            // are left to NextAcrossBlocks.
             const char* const block = block_.get();
             const char* const end = block + end_;
             const char* next = block + pos_;
-            while (next != end) {
-                const auto* cr = static_cast<const char*>(std::memchr(next, '\r', end - next));
-                if (cr == nullptr) {
+            for (const char* window = next; static_cast<std::size_t>(end - window) >= kStopWindow;
+                 window += kStopWindow) {
+                for (std::uint64_t stops = LineStopsIn(window); stops != 0; stops &= stops - 1) {
+                    const char* const stop = window + std::countr_zero(stops);
+                    if (*stop == kFileStop) {
+                        // The file ends here: what lies before the Ctrl-Z is its last line.
+                        end_ = static_cast<std::size_t>(stop - block);
+                        ended_ = true;
+                        break;
+                    }
+                    const std::string_view whole(next, static_cast<std::size_t>(stop - next));
+                    next = stop + 1;
+                    if (next == end) {
+                        lfMayFollow_ = true;
+                    } else if (*next == '\n') {
+                        ++next;
+                    }
+                    if (!onLine(whole)) {
+                        pos_ = static_cast<std::size_t>(next - block);
+                        return true;
+                    }
+                }
+                if (ended_) {
                     break;
-                }
-                const std::string_view whole(next, static_cast<std::size_t>(cr - next));
-                next = cr + 1;
-                if (next == end) {
-                    lfMayFollow_ = true;
-                } else if (*next == '\n') {
-                    ++next;
-                }
-                if (!onLine(whole)) {
-                    pos_ = static_cast<std::size_t>(next - block);
-                    return true;
                 }
             }
             pos_ = static_cast<std::size_t>(next - block);

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kanadex {
@@ -83,6 +85,76 @@ TEST(LineReaderTest, SplitsAtCrLfAndLoneCrAndStopsAtCtrlZ) {
             SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize));
             EXPECT_EQ(ReadAll(path, blockSize), c.lines);
             EXPECT_EQ(ReadOneAtATime(path, blockSize), c.lines);
+        }
+    }
+}
+
+// What a reader must give, byte by byte: up to the first Ctrl-Z, a CR ends a line and a LF
+// right after it belongs to the line end; an unfinished last line is a line.
+std::vector<std::string> SplitByteByByte(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r') {
+            line += bytes[i];
+            continue;
+        }
+        lines.push_back(std::exchange(line, {}));
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The reader looks at a file 64 bytes at a time: each kind of line end and a Ctrl-Z at every
+// place in two such windows, after lines that end before them in the same window or not, and
+// with blocks that end on the window's edge, just after it and elsewhere.
+TEST(LineReaderTest, FindsLineEndsAndCtrlZAtEveryPlaceOfAWindow) {
+    const std::string stops[] = {"\r", "\r\n", "\x1A", "\r\x1A", "\n\r"};
+    const std::string before[] = {"", "xy\r\n", "\r"};
+    TempDir dir;
+    const std::string path = dir.File("window.txt");
+    for (const std::string& start : before) {
+        for (std::size_t place = 0; place < 130; ++place) {
+            for (const std::string& stop : stops) {
+                std::string bytes = start + std::string(place, 'a') + stop + "b\r\n";
+                bytes += std::string(70, 'c') + "\r\nd";
+                const std::vector<std::string> expected = SplitByteByByte(bytes);
+                WriteBytes(path, bytes);
+                for (const std::size_t blockSize : {64, 65, 100, 128, 1 << 20}) {
+                    SCOPED_TRACE(::testing::PrintToString(bytes) + ", block size " +
+                                 std::to_string(blockSize));
+                    ASSERT_EQ(ReadAll(path, blockSize), expected);
+                    ASSERT_EQ(ReadOneAtATime(path, blockSize), expected);
+                }
+            }
+        }
+    }
+}
+
+// Many short lines of every kind, so that windows hold several line ends, and a Ctrl-Z near the
+// end of a large file.
+TEST(LineReaderTest, ReadsManyShortLinesAsSplitByteByByte) {
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) {
+        bytes += std::string(static_cast<std::size_t>(i % 7), 'a' + static_cast<char>(i % 26));
+        bytes += i % 5 == 0 ? "\r" : i % 11 == 0 ? "\n" : "\r\n";
+    }
+    const std::string ended = bytes + "last\x1A\r\nnot read\r\n";
+    TempDir dir;
+    const std::string path = dir.File("many.txt");
+    for (const std::string& content : {bytes, ended}) {
+        WriteBytes(path, content);
+        const std::vector<std::string> expected = SplitByteByByte(content);
+        for (const std::size_t blockSize : {63, 64, 4096, 1 << 20}) {
+            SCOPED_TRACE("block size " + std::to_string(blockSize));
+            EXPECT_EQ(ReadAll(path, blockSize), expected);
+            EXPECT_EQ(ReadOneAtATime(path, blockSize), expected);
         }
     }
 }
