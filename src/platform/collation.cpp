@@ -48,8 +48,10 @@ UCollator* FirstLevelCollator() {
     thread_local const Collator collator = [] {
         UErrorCode error = U_ZERO_ERROR;
         Collator cloned(ucol_clone(UserCollator(), &error));
-        ucol_setStrength(cloned.get(), UCOL_PRIMARY);
-        ucol_setAttribute(cloned.get(), UCOL_CASE_LEVEL, UCOL_OFF, &error);
+        if (U_SUCCESS(error)) {
+            ucol_setStrength(cloned.get(), UCOL_PRIMARY);
+            ucol_setAttribute(cloned.get(), UCOL_CASE_LEVEL, UCOL_OFF, &error);
+        }
         if (U_FAILURE(error)) {
             throw std::runtime_error(std::string("cannot open the collation: ") +
                                      u_errorName(error));
@@ -313,9 +315,10 @@ int CollationPivot::Compare(std::string_view other) {
 // No collation ICU ships has a contraction or a context that reaches past a comma, so the
 // first-level weights of a text begin with those of its head, and two texts whose heads first
 // differ there, within both heads, are ordered by that difference whatever follows. Where one
-// head's weights begin the other's (a key and a longer key, or a comma-like letter such as ，
-// in a key), what follows decides: U+FFFF, whose first-level weight is above every other
-// character's, appended to the shorter head turns the order of the heads round exactly then.
+// head's weights begin the other's (a comma-like letter such as ， in a key, or a comma that
+// the collation does not weigh), what follows decides: U+FFFF, whose first-level weight is
+// above every other character's, appended to the shorter head turns the order of the heads
+// round exactly then.
 int CollationPivot::CompareHead(std::string_view head) {
     const std::u16string_view pivotHeadAndMax = texts_->pivotHeadAndMax;
     if (pivotHeadAndMax.empty()) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kanadex {
@@ -84,10 +85,7 @@ TEST_F(LineOrderTest, WalkAgreesWithComparingEachPair) {
     }
 }
 
-// The walk takes a run of lines of one key at once where the keys' letters decide. Over files of
-// such runs, of tricky keys and what follows them, in order and drawn at random, and over the
-// generated data file, every new line goes where comparing it with each line puts it.
-TEST_F(LineOrderTest, WalkByKeysAgreesWithComparingEachLine) {
+void ExpectWalkByKeysAgreesWithComparingEachLine() {
     const std::vector<std::string> keyed = test::TrickyKeyedLines();
     std::vector<std::string> inOrder = keyed;
     std::stable_sort(inOrder.begin(), inOrder.end(), [](const std::string& a, const std::string& b) {
@@ -139,6 +137,22 @@ TEST_F(LineOrderTest, WalkByKeysAgreesWithComparingEachLine) {
                 << testing::PrintToString(newLine);
         }
     }
+}
+
+// The walk takes a run of lines of one key at once where the keys' letters decide. Over files of
+// such runs, of tricky keys and what follows them, in order and drawn at random, and over the
+// generated data file, every new line goes where comparing it with each line puts it: in the
+// Japanese order, in the root order, and in the Thai order, which weighs no comma at the first
+// level. A thread opens its collator from the environment when it first compares.
+TEST_F(LineOrderTest, WalkByKeysAgreesWithComparingEachLine) {
+    for (const char* locale : {"ja_JP.UTF-8", "C", "th_TH.UTF-8"}) {
+        ::setenv("LC_COLLATE", locale, 1);
+        std::thread([locale] {
+            SCOPED_TRACE(locale);
+            ExpectWalkByKeysAgreesWithComparingEachLine();
+        }).join();
+    }
+    ::setenv("LC_COLLATE", "ja_JP.UTF-8", 1);
 }
 
 // The lines as adding each new line alone would leave them: sorted, then inserted one by one.
