@@ -42,6 +42,31 @@ UCollator* UserCollator() {
     return collator.get();
 }
 
+// The user's collation at its first level alone: letters, before accents, case, widths and kana
+// kinds. A case level would be compared at that level too, so it is left out.
+UCollator* FirstLevelCollator() {
+    thread_local const Collator collator = [] {
+        UErrorCode error = U_ZERO_ERROR;
+        Collator cloned(ucol_clone(UserCollator(), &error));
+        if (U_SUCCESS(error)) {
+            ucol_setStrength(cloned.get(), UCOL_PRIMARY);
+            ucol_setAttribute(cloned.get(), UCOL_CASE_LEVEL, UCOL_OFF, &error);
+        }
+        if (U_FAILURE(error)) {
+            throw std::runtime_error(std::string("cannot open the collation: ") +
+                                     u_errorName(error));
+        }
+        return cloned;
+    }();
+    return collator.get();
+}
+
+UCollationResult FirstLevelOrder(std::u16string_view a, std::u16string_view b) {
+    return ucol_strcoll(FirstLevelCollator(), reinterpret_cast<const UChar*>(a.data()),
+                        static_cast<int32_t>(a.size()), reinterpret_cast<const UChar*>(b.data()),
+                        static_cast<int32_t>(b.size()));
+}
+
 // A CP932 text as ICU's collation reads it, decoded only as far as the comparison reads: lines
 // of a file mostly differ in their first characters, so a long line is seldom decoded whole.
 class LazyText {
@@ -240,19 +265,35 @@ std::vector<std::u16string> SortInCollationOrder(std::vector<std::string_view>& 
     return sortedTexts;
 }
 
+// The text up to and including its first comma, decoded, and U+FFFF after it; empty when the
+// text has no comma. A comma byte is never the second byte of a code, so a text's head decodes
+// as its own beginning.
+std::u16string DecodedHeadAndMax(std::string_view bytes) {
+    const std::size_t comma = bytes.find(',');
+    if (comma == std::string_view::npos) {
+        return {};
+    }
+    return Cp932ToUtf16(bytes.substr(0, comma + 1)) + u'\uFFFF';
+}
+
 // The pivot's text is read by an iterator copied afresh from one set up once.
 struct CollationPivot::Texts {
     Texts(std::string_view bytes, std::u16string decoded)
-        : pivotBytes(bytes), pivotText(std::move(decoded)), other({}, otherText) {
+        : pivotBytes(bytes),
+          pivotText(std::move(decoded)),
+          pivotHeadAndMax(DecodedHeadAndMax(bytes)),
+          other({}, otherText) {
         uiter_setString(&pivot, reinterpret_cast<const UChar*>(pivotText.data()),
                         static_cast<int32_t>(pivotText.size()));
     }
 
     const std::string pivotBytes;
     const std::u16string pivotText;
+    const std::u16string pivotHeadAndMax;
     UCharIterator pivot{};
     std::u16string otherText;
     LazyText other;
+    std::u16string otherHead;
 };
 
 CollationPivot::CollationPivot(std::string_view text) : CollationPivot(text, Cp932ToUtf16(text)) {}
@@ -269,6 +310,33 @@ int CollationPivot::Compare(std::string_view other) {
     texts_->other.Reset(other);
     UCharIterator pivot = texts_->pivot;
     return kanadex::Compare(texts_->other.iterator(), &pivot, other, texts_->pivotBytes);
+}
+
+// No collation ICU ships has a contraction or a context that reaches past a comma, so the
+// first-level weights of a text begin with those of its head, and two texts whose heads first
+// differ there, within both heads, are ordered by that difference whatever follows. Where one
+// head's weights begin the other's (a comma-like letter such as ， in a key, or a comma that
+// the collation does not weigh), what follows decides: U+FFFF, whose first-level weight is
+// above every other character's, appended to the shorter head turns the order of the heads
+// round exactly then.
+int CollationPivot::CompareHead(std::string_view head) {
+    const std::u16string_view pivotHeadAndMax = texts_->pivotHeadAndMax;
+    if (pivotHeadAndMax.empty()) {
+        return 0;
+    }
+    const std::u16string_view pivotHead = pivotHeadAndMax.substr(0, pivotHeadAndMax.size() - 1);
+    std::u16string& otherHead = texts_->otherHead;
+    otherHead.clear();
+    Cp932ToUtf16Part(head, 0, head.size(), otherHead);
+    const UCollationResult order = FirstLevelOrder(otherHead, pivotHead);
+    if (order == UCOL_LESS) {
+        otherHead.push_back(u'\uFFFF');
+        return FirstLevelOrder(otherHead, pivotHead) == UCOL_LESS ? -1 : 0;
+    }
+    if (order == UCOL_GREATER) {
+        return FirstLevelOrder(otherHead, pivotHeadAndMax) == UCOL_GREATER ? 1 : 0;
+    }
+    return 0;
 }
 
 }  // namespace kanadex

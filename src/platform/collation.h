@@ -39,6 +39,13 @@ public:
     // What AnsiCompareStr(other, text) gives.
     int Compare(std::string_view other);
 
+    // The sign Compare gives for every text that begins with head, the bytes of a text up to and
+    // including its first comma, when the letters of the two heads alone decide it (before
+    // accents, case, widths and kana kinds); 0 when they do not, or the pivot has no comma.
+    // Lines of a file mostly differ from a new line in their key, the field before the comma,
+    // so one comparison of heads serves every line of a key.
+    int CompareHead(std::string_view head);
+
 private:
     struct Texts;
     std::unique_ptr<Texts> texts_;

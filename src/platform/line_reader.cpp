@@ -65,6 +65,25 @@ void LineReader::ReadBlock() {
     lfMayFollow_ = false;
 }
 
+std::size_t LineReader::ReadInto(char* memory, std::size_t size) {
+    if (ended_) {
+        return 0;
+    }
+    ssize_t count;
+    do {
+        count = ::read(fd_, memory, size);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot read");
+    }
+    if (const void* ctrlZ = std::memchr(memory, kCtrlZ, static_cast<std::size_t>(count))) {
+        ended_ = true;
+        return static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - memory);
+    }
+    ended_ = count == 0;
+    return static_cast<std::size_t>(count);
+}
+
 void LineReader::SkipLineFeed() {
     if (pos_ < end_) {
         pos_ += block_[pos_] == '\n' ? 1 : 0;

@@ -94,6 +94,12 @@ public:
         return false;
     }
 
+    // For a caller that keeps the file's bytes in memory of its own and ends its lines as
+    // ForEachLine does: reads the next bytes of the file into memory, at most size of them, and
+    // returns how many, 0 once the file or a Ctrl-Z has ended. Not to be mixed with reading
+    // lines.
+    std::size_t ReadInto(char* memory, std::size_t size);
+
 private:
     // The next line from the reading position on, reading further blocks as needed and joining
     // a line that runs over a block's end; false at the end of the file.

@@ -9,11 +9,15 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -105,6 +109,110 @@ FileStamp ReadLines(const std::string& file, OnLine onLine) {
     try {
         LineReader reader(file);
         reader.ForEachLine(onLine);
+        if (reader.ChangedSinceOpened()) {
+            throw FileBeingWritten(file);
+        }
+        return reader.stamp();
+    } catch (const std::system_error& cause) {
+        ThrowInOutError(file, cause);
+    }
+}
+
+// Splits a data file's bytes into lines straight in a list's memory: the bytes are read into the
+// list's room, and a line that ends there in CR LF, as every line of a file the program wrote
+// does, becomes a line of the list where it lies. Lines end where LineReader ends them; only
+// those ended otherwise (a CR alone, the end of the file or a Ctrl-Z) are copied. onLine takes
+// each line as it is added, while its bytes are in the processor's cache.
+template <typename OnLine>
+class LinesReadInPlace {
+public:
+    LinesReadInPlace(LineList& lines, OnLine& onLine) : lines_(lines), onLine_(onLine) {}
+
+    void ReadAll(LineReader& reader) {
+        for (;;) {
+            const std::span<char> room = lines_.Room(unfinished_, kLeastRead);
+            const std::size_t count =
+                reader.ReadInto(room.data() + unfinished_,
+                                std::min(room.size() - unfinished_, LineReader::kDefaultBlockSize));
+            if (count == 0) {
+                break;
+            }
+            TakeLines(room.data(), room.data() + unfinished_ + count);
+        }
+        if (unfinished_ > 0) {
+            // The last line, and a CR that may end it; a line end at the very end starts no
+            // further line.
+            const std::span<char> room = lines_.Room(unfinished_, kLineEnd.size());
+            const std::size_t length = unfinished_ - (room[unfinished_ - 1] == '\r' ? 1 : 0);
+            std::memcpy(room.data() + length, kLineEnd.data(), kLineEnd.size());
+            Take(std::string_view(room.data(), length));
+        }
+    }
+
+private:
+    // Reads that leave a chunk less room than this go to the next chunk.
+    static constexpr std::size_t kLeastRead = std::size_t{16} << 10;
+    static constexpr std::string_view kLineEnd = "\r\n";
+
+    // The bytes from start to end lie at the start of the list's room.
+    void TakeLines(const char* start, const char* const end) {
+        const char* next = start + scanned_;
+        for (;;) {
+            const auto* const cr = static_cast<const char*>(
+                std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
+            // A CR that ends the bytes read may have its LF in the next read.
+            if (cr == nullptr || cr + 1 == end) {
+                unfinished_ = static_cast<std::size_t>(end - start);
+                scanned_ = static_cast<std::size_t>((cr == nullptr ? end : cr) - start);
+                return;
+            }
+            if (cr[1] != '\n') {
+                CopyLines(std::string_view(start, static_cast<std::size_t>(end - start)));
+                return;
+            }
+            Take(std::string_view(start, static_cast<std::size_t>(cr - start)));
+            start = cr + kLineEnd.size();
+            next = start;
+        }
+    }
+
+    void Take(std::string_view line) {
+        lines_.TakeLineFromRoom(line);
+        onLine_(line);
+    }
+
+    // A line ended by a CR alone needs one byte more than it has in the room, where the next
+    // line begins: the bytes read go out of the list's way and their lines are copied into it.
+    // What is left unfinished goes back into the room for the next read.
+    void CopyLines(std::string_view bytes) {
+        spilled_.assign(bytes);
+        std::string_view rest = spilled_;
+        for (std::size_t cr; (cr = rest.find('\r')) != std::string_view::npos &&
+                             cr + 1 < rest.size();) {
+            lines_.push_back(rest.substr(0, cr));
+            onLine_(lines_.back());
+            rest.remove_prefix(cr + (rest[cr + 1] == '\n' ? 2 : 1));
+        }
+        const std::span<char> room = lines_.Room(0, rest.size() + kLeastRead);
+        std::memcpy(room.data(), rest.data(), rest.size());
+        unfinished_ = rest.size();
+        scanned_ = rest.size() - (rest.ends_with('\r') ? 1 : 0);
+    }
+
+    LineList& lines_;
+    OnLine& onLine_;
+    std::size_t unfinished_ = 0;  // bytes at the start of the room that are not yet a line
+    std::size_t scanned_ = 0;     // of those, how many are known to end no line
+    std::string spilled_;
+};
+
+// Every line of the file, as ReadLines reads them, into lines.
+template <typename OnLine>
+FileStamp ReadAllLines(const std::string& file, LineList& lines, OnLine onLine) {
+    lines.clear();
+    try {
+        LineReader reader(file);
+        LinesReadInPlace<OnLine>(lines, onLine).ReadAll(reader);
         if (reader.ChangedSinceOpened()) {
             throw FileBeingWritten(file);
         }
@@ -206,8 +314,7 @@ FileStamp LoadKeyLines(const std::string& file, std::string_view key, LineList& 
 }
 
 FileStamp LoadAllLines(const std::string& file, LineList& list) {
-    list.clear();
-    return ReadLines(file, [&list](std::string_view line) { list.push_back(line); });
+    return ReadAllLines(file, list, [](std::string_view) {});
 }
 
 void SaveAllLines(const std::string& file, const LineList& list) {
@@ -252,15 +359,13 @@ bool ChangeAllLines(const std::string& file, LineList& lines, const LineChange& 
     // Another program that keeps writing the file gets a few chances to finish first.
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
-        lines.clear();
         keyed.indices.clear();
         // A line's key is looked at while its bytes are at hand; looking again later would
         // bring every line of the file back from memory.
-        const FileStamp read = ReadLines(file, [&](std::string_view line) {
+        const FileStamp read = ReadAllLines(file, lines, [&](std::string_view line) {
             if (keyCanMatch && FieldOneIs(line, keyed.key)) {
-                keyed.indices.push_back(lines.size());
+                keyed.indices.push_back(lines.size() - 1);
             }
-            lines.push_back(line);
         });
         // Lines written in Shift-JIS into a UTF-8 file would mix two encodings in one file.
         if (const Utf8Form form = Utf8FormOfLines(lines); form != Utf8Form::kNone) {

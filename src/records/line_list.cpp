@@ -68,6 +68,19 @@ void LineList::MakeRoom(std::size_t stored) {
     }
 }
 
+std::span<char> LineList::Room(std::size_t keep, std::size_t more) {
+    if (chunk_ == chunks_.size() || chunks_[chunk_].size - used_ < keep + more) {
+        const char* const kept = keep > 0 ? chunks_[chunk_].bytes.get() + used_ : nullptr;
+        // Another chunk: the one the kept bytes lie in keeps them, since chunks never move.
+        MakeRoom(keep + more);
+        if (keep > 0) {
+            std::memcpy(chunks_[chunk_].bytes.get() + used_, kept, keep);
+        }
+    }
+    const Chunk& chunk = chunks_[chunk_];
+    return {chunk.bytes.get() + used_, chunk.size - used_};
+}
+
 void LineList::insert(const_iterator position, std::string_view line) {
     const auto index = position - lines_.begin();
     const std::string_view stored = Store(line);

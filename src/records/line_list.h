@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,19 @@ public:
     void erase(const_iterator position);
     void replace(std::size_t index, std::string_view line);
     void clear();
+
+    // A file's bytes may be read straight into the list's memory, and each line that ends there
+    // in CR LF, as a data file's lines do, kept where it lies instead of copied. Room is the
+    // memory at the end of the list, all that the chunk at hand has left and at least keep +
+    // more bytes, its first keep bytes those at the start of the room given before (bytes read
+    // and not yet a line, copied over when the room must be in another chunk).
+    std::span<char> Room(std::size_t keep, std::size_t more);
+    // The line at the start of the room, followed there by CR LF, becomes the last line; the
+    // room then begins after the CR LF.
+    void TakeLineFromRoom(std::string_view line) {
+        lines_.push_back(line);
+        used_ += line.size() + kLineEnd.size();
+    }
 
     friend bool operator==(const LineList& a, const LineList& b) { return a.lines_ == b.lines_; }
 

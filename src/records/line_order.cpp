@@ -3,18 +3,35 @@
 #include "platform/collation.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kanadex {
 namespace {
 
-// The first line from start on that sorts after the pivot's text, or the end.
+// The first line from start on that sorts after the pivot's text, or the end. Lines of one key
+// come in runs, and nearly every line before the new line's place has another key than it: the
+// order of a run's key and comma against the new line's mostly decides every line of the run at
+// once, and only lines it leaves undecided are compared whole.
 std::size_t WalkFrom(CollationPivot& pivot, const LineList& lines, std::size_t start) {
-    std::size_t at = start;
-    while (at < lines.size() && pivot.Compare(lines[at]) <= 0) {
-        ++at;
+    std::string_view head;  // the key and comma of the run at hand, empty for a line without
+    int headOrder = 0;
+    for (std::size_t at = start; at < lines.size(); ++at) {
+        const std::string_view line = lines[at];
+        // A head holds no comma before its last byte, so a line that begins with it has the
+        // same key.
+        if (head.empty() || !line.starts_with(head)) {
+            const std::size_t comma = line.find(',');
+            head = comma == std::string_view::npos ? std::string_view()
+                                                   : line.substr(0, comma + 1);
+            headOrder = head.empty() ? 0 : pivot.CompareHead(head);
+        }
+        const int order = headOrder != 0 ? headOrder : pivot.Compare(line);
+        if (order > 0) {
+            return at;
+        }
     }
-    return at;
+    return lines.size();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "platform/code_page.h"
 #include "support/tricky_lines.h"
 
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +112,107 @@ TEST_F(CollationTest, PivotComparesAsAnsiCompareStr) {
             EXPECT_EQ(pivot.Compare(other), AnsiCompareStr(other, text))
                 << testing::PrintToString(other);
         }
+    }
+}
+
+// The head of a line is its key and comma. Heads decide where their letters differ within both,
+// and leave the rest to the whole lines.
+TEST_F(CollationTest, HeadsDecideWhereTheirLettersDiffer) {
+    const struct {
+        const char* what;
+        const char* head;
+        const char* pivot;
+        int order;
+    } kCases[] = {
+        {"a key before", "\x82\xa0,", "\x82\xa9,x", -1},           // あ, か
+        {"a key after", "\x82\xb3,", "\x82\xa9,x", 1},             // さ, か
+        {"a key that begins the other", "1,", "10,x", -1},
+        {"a key the other begins", "\x82\xa9\x82\xab,", "\x82\xa9,x", 1},  // かき, か
+        {"the same key", "\x82\xa9,", "\x82\xa9,x", 0},
+        {"kana kinds", "\x83\x4a,", "\x82\xa9,x", 0},                // カ, か
+        {"widths", "\xb6,", "\x82\xa9,x", 0},                        // ｶ, か
+        {"voicing", "\x82\xaa,", "\x82\xa9,x", 0},                  // が, か
+        {"a control code", "\x82\xa9\x01,", "\x82\xa9,x", 0},
+        {"a full-width comma ending the key", "\x82\xa9\x81\x43,", "\x82\xa9,x", 0},  // か，
+        {"a full-width comma within the key", "\x82\xa9,", "\x82\xa9\x81\x43\x82\xab,x", 0},
+        {"a pivot without a comma", "\x82\xa0,", "\x82\xa9", 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CollationPivot pivot(c.pivot);
+        EXPECT_EQ(pivot.CompareHead(c.head), c.order);
+    }
+}
+
+// Whatever follows two heads, every order they decide is the order of the whole lines.
+TEST_F(CollationTest, HeadOrderIsTheWholeLinesOrder) {
+    const std::vector<std::string> lines = test::TrickyKeyedLines();
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        CollationPivot pivot(line);
+        for (const std::string& other : lines) {
+            const std::size_t comma = other.find(',');
+            if (comma == std::string::npos) {
+                continue;
+            }
+            const int order = pivot.CompareHead(std::string_view(other).substr(0, comma + 1));
+            if (order != 0) {
+                EXPECT_EQ(order, Sign(AnsiCompareStr(other, line)))
+                    << testing::PrintToString(other);
+            }
+        }
+    }
+}
+
+// What the order of heads rests on, for the collation of every locale ICU ships: no contraction
+// and no character read after another reaches past a comma, so a line's letters begin with its
+// head's; and U+FFFF weighs more at the first level than any character of CP932.
+TEST(CollationHeads, EveryShippedCollationKeepsACommaApart) {
+    std::vector<std::string> codes;
+    for (int code = 0; code < 0x10000; ++code) {
+        std::string bytes;
+        if (code > 0xFF) {
+            bytes += static_cast<char>(code >> 8);
+        }
+        bytes += static_cast<char>(code & 0xFF);
+        if (code < 0x100 || IsCp932LeadByte(bytes[0])) {
+            codes.push_back(bytes);
+        }
+    }
+    const char16_t highest = u'\uFFFF';
+    for (int32_t i = 0; i < ucol_countAvailable(); ++i) {
+        const char* locale = ucol_getAvailable(i);
+        SCOPED_TRACE(locale);
+        UErrorCode error = U_ZERO_ERROR;
+        UCollator* collator = ucol_open(locale, &error);
+        ASSERT_TRUE(U_SUCCESS(error)) << u_errorName(error);
+        USet* contractions = uset_openEmpty();
+        ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &error);
+        ASSERT_TRUE(U_SUCCESS(error)) << u_errorName(error);
+        for (int32_t item = 0; item < uset_getItemCount(contractions); ++item) {
+            UChar32 first;
+            UChar32 last;
+            std::u16string text(64, u'\0');
+            const int32_t length = uset_getItem(contractions, item, &first, &last,
+                                                reinterpret_cast<UChar*>(text.data()),
+                                                static_cast<int32_t>(text.size()), &error);
+            ASSERT_TRUE(U_SUCCESS(error)) << u_errorName(error);
+            text.resize(static_cast<std::size_t>(length));
+            EXPECT_EQ(text.find(u','), std::u16string::npos);
+        }
+        uset_close(contractions);
+        ucol_setStrength(collator, UCOL_PRIMARY);
+        std::vector<std::string> notBelow;
+        for (const std::string& code : codes) {
+            const std::u16string character = Cp932ToUtf16(code);
+            if (ucol_strcoll(collator, reinterpret_cast<const UChar*>(character.data()),
+                             static_cast<int32_t>(character.size()),
+                             reinterpret_cast<const UChar*>(&highest), 1) != UCOL_LESS) {
+                notBelow.push_back(code);
+            }
+        }
+        EXPECT_EQ(notBelow, std::vector<std::string>());
+        ucol_close(collator);
     }
 }
 

@@ -169,6 +169,37 @@ TEST(LineReaderTest, ReadsLinesLongerThanABlockWhole) {
     EXPECT_EQ(ReadAll(path), (std::vector<std::string>{first, second, "c"}));
 }
 
+// Read into memory of the caller's, a piece at a time, the bytes come as the file holds them up
+// to the first Ctrl-Z, then nothing more.
+TEST(LineReaderTest, ReadsBytesIntoTheCallersMemoryUpToACtrlZ) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string read;
+    } kCases[] = {
+        {"empty file", "", ""},
+        {"line ends as they are", "a\r\nb\rc\n", "a\r\nb\rc\n"},
+        {"Ctrl-Z inside", "ab\r\ncd\x1A" "ef", "ab\r\ncd"},
+        {"Ctrl-Z first", "\x1A" "abc", ""},
+    };
+    TempDir dir;
+    const std::string path = dir.File("bytes.txt");
+    for (const auto& c : kCases) {
+        WriteBytes(path, c.bytes);
+        for (const std::size_t size : {1, 3, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(size) + " at a time");
+            LineReader reader(path);
+            std::string read;
+            std::string memory(size, '\0');
+            while (const std::size_t count = reader.ReadInto(memory.data(), size)) {
+                read.append(memory, 0, count);
+            }
+            EXPECT_EQ(read, c.read);
+            EXPECT_EQ(reader.ReadInto(memory.data(), size), 0U);
+        }
+    }
+}
+
 TEST(LineReaderTest, ReportsTheErrnoOfTheCause) {
     TempDir dir;
     try {

@@ -19,8 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -209,6 +213,73 @@ TEST_F(DataFileTest, SavesAFileOfSeveralBlocksWhole) {
         EXPECT_EQ(ReadBytes(path_), WithCrLf(few));
     }
     EXPECT_EQ(ReadBytes(link), WithCrLf(few));
+}
+
+// A file of many short lines, a few of them of key kA, each ended by CR LF or, one in
+// loneCrOneIn of them (never for 0), by a CR alone; with a line longer than the largest chunk if
+// long_ is set; and after the last line maybe no line end and maybe a Ctrl-Z and bytes that are
+// not read.
+std::string RandomFile(std::mt19937& random, std::size_t size, std::size_t loneCrOneIn,
+                       bool long_) {
+    const std::string crLfEnds[] = {"\r\n", "\n\r\n"};
+    const std::string loneCrEnds[] = {"\r", "\r\r\n"};
+    const auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    std::string bytes;
+    while (bytes.size() < size) {
+        bytes += below(4) == 0 ? kA + "," : "x,";
+        bytes += std::string(below(40), static_cast<char>('a' + below(26))) + kHyoSo;
+        if (long_ && below(2000) == 0) {
+            bytes += std::string((std::size_t{3} << 19) + below(100), 'L');
+        }
+        bytes += loneCrOneIn != 0 && below(loneCrOneIn) == 0 ? loneCrEnds[below(2)]
+                                                             : crLfEnds[below(2)];
+    }
+    switch (below(3)) {
+        case 0:
+            bytes += "last";
+            break;
+        case 1:
+            bytes += "last" + kCtrlZ + "gone\r\n";
+            break;
+    }
+    return bytes;
+}
+
+// Lines are read straight into the list's memory, where those ending in CR LF stay as they lie;
+// wherever their ends fall against the reads and the list's chunks (a CR LF split between two
+// reads, a CR alone among lines that end in CR LF, a line longer than a chunk, the last line
+// without an end or before a Ctrl-Z) they end where the line reader ends them, a change notes
+// the lines of its key among them, and the file written holds them, each with CR LF.
+TEST_F(DataFileTest, LinesReadIntoTheListEndWhereTheReaderEndsThem) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size = round < 20 ? std::size_t{300} << 10 : std::size_t{3} << 20;
+        const std::size_t loneCrOneIn[] = {0, 1000, 3};
+        const std::string bytes = RandomFile(random, size, loneCrOneIn[round % 3], round % 10 == 9);
+        WriteBytes(path_, bytes);
+        LineList expected;
+        std::vector<std::size_t> ofKey;
+        LineReader reader(path_);
+        reader.ForEachLine([&](std::string_view line) {
+            if (line.starts_with(kA + ",")) {
+                ofKey.push_back(expected.size());
+            }
+            expected.push_back(line);
+        });
+        LineList lines{"left from before"};
+        LoadAllLines(path_, lines);
+        ASSERT_EQ(lines, expected);
+        KeyedLines keyed{kA, {}};
+        FileStamp written;
+        ASSERT_TRUE(ChangeAllLines(
+            path_, lines, [](LineList&) { return true; }, written, keyed));
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(keyed.indices, ofKey);
+        EXPECT_EQ(ReadBytes(path_), WithCrLf(expected));
+    }
 }
 
 TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {

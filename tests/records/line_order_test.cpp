@@ -1,14 +1,18 @@
 #include "records/line_order.h"
 
+#include "corpus.h"
 #include "platform/collation.h"
+#include "records/data_file.h"
 #include "support/tricky_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kanadex {
@@ -79,6 +83,76 @@ TEST_F(LineOrderTest, WalkAgreesWithComparingEachPair) {
                 << testing::PrintToString(line);
         }
     }
+}
+
+void ExpectWalkByKeysAgreesWithComparingEachLine() {
+    const std::vector<std::string> keyed = test::TrickyKeyedLines();
+    std::vector<std::string> inOrder = keyed;
+    std::stable_sort(inOrder.begin(), inOrder.end(), [](const std::string& a, const std::string& b) {
+        return AnsiCompareStr(a, b) < 0;
+    });
+    // Runs of one to five lines of a key, the keys and what follows drawn at random.
+    const std::vector<std::string> keys = test::TrickyKeys();
+    const std::vector<std::string> tails = test::TrickyTails();
+    std::mt19937 random(20);
+    const auto draw = [&random](const std::vector<std::string>& from) -> const std::string& {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    std::vector<std::string> drawn;
+    while (drawn.size() < 400) {
+        const std::string& key = draw(keys);
+        for (int i = std::uniform_int_distribution<int>(1, 5)(random); i > 0; --i) {
+            drawn.push_back(key + "," + draw(tails));
+        }
+    }
+    LineList corpus;
+    LoadAllLines(bench::CorpusFile(10'000), corpus);
+    std::vector<std::string> corpusNew;
+    for (std::size_t i = 0; i < corpus.size(); i += 211) {
+        corpusNew.emplace_back(corpus[i]);
+        const std::string_view line = corpus[i];
+        corpusNew.push_back(std::string(line.substr(0, line.find(',') + 1)) + draw(tails));
+    }
+    const auto listOf = [](const std::vector<std::string>& lines) {
+        LineList list;
+        for (const std::string& line : lines) {
+            list.push_back(line);
+        }
+        return list;
+    };
+    const struct {
+        const char* what;
+        LineList lines;
+        std::vector<std::string> newLines;
+    } kCases[] = {
+        {"tricky keys in order", listOf(inOrder), keyed},
+        {"tricky keys drawn at random", listOf(drawn), keyed},
+        {"the generated file", corpus.SharedCopy(), corpusNew},
+        {"the generated file, tricky new lines", corpus.SharedCopy(), keyed},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& newLine : c.newLines) {
+            EXPECT_EQ(InsertPosition(c.lines, newLine), PairwiseWalk(c.lines, newLine))
+                << testing::PrintToString(newLine);
+        }
+    }
+}
+
+// The walk takes a run of lines of one key at once where the keys' letters decide. Over files of
+// such runs, of tricky keys and what follows them, in order and drawn at random, and over the
+// generated data file, every new line goes where comparing it with each line puts it: in the
+// Japanese order, in the root order, and in the Thai order, which weighs no comma at the first
+// level. A thread opens its collator from the environment when it first compares.
+TEST_F(LineOrderTest, WalkByKeysAgreesWithComparingEachLine) {
+    for (const char* locale : {"ja_JP.UTF-8", "C", "th_TH.UTF-8"}) {
+        ::setenv("LC_COLLATE", locale, 1);
+        std::thread([locale] {
+            SCOPED_TRACE(locale);
+            ExpectWalkByKeysAgreesWithComparingEachLine();
+        }).join();
+    }
+    ::setenv("LC_COLLATE", "ja_JP.UTF-8", 1);
 }
 
 // The lines as adding each new line alone would leave them: sorted, then inserted one by one.

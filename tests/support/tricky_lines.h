@@ -43,4 +43,62 @@ inline std::vector<std::string> TrickyLines() {
     };
 }
 
+// Keys (the field before a line's first comma) whose order against another key hangs on what
+// follows them: one key the beginning of another, letters equal but for kind, width or voicing,
+// marks that read the character before them, control codes no level weighs, bytes no table
+// holds, a lone first byte, and the full-width comma, a letter that weighs as the comma does.
+inline std::vector<std::string> TrickyKeys() {
+    return {
+        "", "0", "1", "10", "a", "A",
+        "\x82\x60",              // Ａ
+        "\x82\xa0",              // あ
+        "\x82\xa9",              // か
+        "\x83\x4a",              // カ
+        "\xb6",                  // ｶ
+        "\x82\xaa",              // が
+        "\x82\xa9\x82\xab",      // かき
+        "\x82\xa9\x82\xa0",      // かあ
+        "\x82\xa9\x81\x5b",      // かー
+        "\x83\x4a\x81\x5b",      // カー
+        "\xb6\xb0",              // ｶｰ
+        "\x82\xa9\x81\x54",      // かゝ
+        "\x81\x5b",              // ー
+        "\x82\xa9\x01", "\x01\x82\xa9", "\x7f",
+        "\x82\xa9 ",             // か and a space
+        "\x82",                  // a lone first byte
+        "\x82\xa9\x82",          // か and a lone first byte
+        "\x80", "\xa0",
+        "\x81\x43",              // ，
+        "\x82\xa9\x81\x43",      // か，
+        "\x82\xa9\x81\x43\x82\xab",  // か，き
+        "\x82\xb3",              // さ
+    };
+}
+
+// What follows a key and its comma in the lines made of TrickyKeys.
+inline std::vector<std::string> TrickyTails() {
+    return {
+        "", ",", "x", "0", "A,b",
+        "\x82\xa0",      // あ
+        "\x82\xf1",      // ん
+        "\x81\x5b",      // ー
+        "\x81\x43",      // ，
+        "\x82", "\x01",
+        "\x8d\xb2\x93\xa1 1,03-0000-1,,,,",  // 佐藤 1
+    };
+}
+
+// Every tricky key with every tricky tail after its comma, and each key alone, a line without a
+// comma.
+inline std::vector<std::string> TrickyKeyedLines() {
+    std::vector<std::string> lines;
+    for (const std::string& key : TrickyKeys()) {
+        lines.push_back(key);
+        for (const std::string& tail : TrickyTails()) {
+            lines.push_back(key + "," + tail);
+        }
+    }
+    return lines;
+}
+
 }  // namespace kanadex::test
