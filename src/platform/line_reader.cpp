@@ -76,7 +76,7 @@ std::size_t LineReader::ReadInto(char* memory, std::size_t size) {
     if (count < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot read");
     }
-    if (const void* ctrlZ = std::memchr(memory, kCtrlZ, static_cast<std::size_t>(count))) {
+    if (const void* ctrlZ = std::memchr(memory, kFileStop, static_cast<std::size_t>(count))) {
         ended_ = true;
         return static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - memory);
     }
