@@ -36,6 +36,11 @@ std::unique_ptr<TForm1> OpenWindow(const std::string& dataFile) {
     WriteSettings(ini.string(), dataFile);
     SetSettingsLocation({ini.string(), ScratchFolder().string() + "/"});
     SetErrorBoxHandler([](const QString& text) { throw std::runtime_error(text.toStdString()); });
+    // The benchmarks run no event loop, so what earlier windows and dialogs gave up with
+    // deleteLater stays queued, and every later walk of Qt's posted events goes over all of it:
+    // after the search's benchmarks a change of tab took 4.0 ms instead of 2.4. The program's
+    // event loop deletes those objects as it goes, so they are deleted here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto form = std::make_unique<TForm1>();
     form->show();
     QCoreApplication::processEvents();
