@@ -126,8 +126,8 @@ private:
     };
 
     // The header and first page of the data set the settings name, as read on a thread of
-    // their own while the controls are made: a large file takes about as long to read as the
-    // controls take to make.
+    // their own while the controls are made: a file of 100,000 records takes about as long to
+    // read as the controls take to make.
     struct FirstRead {
         std::string file;  // in the file system's encoding
         LineList headerLines;

@@ -78,7 +78,7 @@ BytesLineEdit* MakeDetailField(QWidget* parent, int top, const char* designText)
 // While it lives, the application's face is the window's face made bold. A line edit lays out
 // its empty text in the application's face as it is made, before it takes the face of the window
 // it is in: the regular face would be loaded for that alone, since every control of this window
-// draws in bold, and loading a face costs about a thirtieth of start-up.
+// draws in bold, and loading a face costs about 3 % of start-up's instructions.
 class BoldWhileBuilding {
 public:
     BoldWhileBuilding() : applicationFont_(QApplication::font()) {
