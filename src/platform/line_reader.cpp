@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -43,20 +44,72 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
     stamp_ = StampOf(fd_);
 }
 
+LineReader::LineReader(const LineReader& whole, std::uint64_t from, std::uint64_t to,
+                       std::size_t blockSize)
+    : blockSize_(blockSize),
+      block_(std::make_unique_for_overwrite<char[]>(blockSize)),
+      fd_(whole.fd_),
+      ownsFile_(false),
+      offset_(from),
+      limit_(std::max(from, to)),
+      stamp_(whole.stamp_) {}
+
 bool LineReader::ChangedSinceOpened() const { return StampOf(fd_) != stamp_; }
 
-LineReader::~LineReader() { ::close(fd_); }
+LineReader::~LineReader() {
+    if (ownsFile_) {
+        ::close(fd_);
+    }
+}
 
-void LineReader::ReadBlock() {
+std::optional<std::uint64_t> LineReader::NextLineStart(std::uint64_t offset) const {
+    // A line of a data file is a few hundred bytes at most; one byte more tells whether a LF
+    // follows a CR at the end.
+    constexpr std::size_t kLookAhead = std::size_t{16} << 10;
+    char bytes[kLookAhead + 1];
     ssize_t count;
     do {
-        count = ::read(fd_, block_.get(), blockSize_);
+        count = ::pread(fd_, bytes, sizeof bytes, static_cast<off_t>(offset));
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot read");
     }
+    const char* const end = bytes + count;
+    const char* const lookEnd = std::min<const char*>(end, bytes + kLookAhead);
+    const char* const stop = FindLineStop(bytes, lookEnd);
+    if (stop == lookEnd || *stop == kFileStop) {
+        return std::nullopt;
+    }
+    const char* start = stop + 1;
+    if (start != end && *start == '\n') {
+        ++start;
+    }
+    if (start == end) {
+        return std::nullopt;
+    }
+    return offset + static_cast<std::uint64_t>(start - bytes);
+}
+
+std::size_t LineReader::ReadAt(char* memory, std::size_t size) {
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit_ - offset_));
+    if (size == 0) {
+        return 0;
+    }
+    ssize_t count;
+    do {
+        count = ::pread(fd_, memory, size, static_cast<off_t>(offset_));
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot read");
+    }
+    offset_ += static_cast<std::uint64_t>(count);
+    return static_cast<std::size_t>(count);
+}
+
+void LineReader::ReadBlock() {
+    const std::size_t count = ReadAt(block_.get(), blockSize_);
     pos_ = 0;
-    end_ = static_cast<std::size_t>(count);
+    end_ = count;
     // A Ctrl-Z in the block is found by the scan for line ends, which stops the reading there.
     ended_ = count == 0;
     if (lfMayFollow_ && end_ > 0 && block_[0] == '\n') {
@@ -69,19 +122,14 @@ std::size_t LineReader::ReadInto(char* memory, std::size_t size) {
     if (ended_) {
         return 0;
     }
-    ssize_t count;
-    do {
-        count = ::read(fd_, memory, size);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot read");
-    }
-    if (const void* ctrlZ = std::memchr(memory, kFileStop, static_cast<std::size_t>(count))) {
+    const std::size_t count = ReadAt(memory, size);
+    if (const void* ctrlZ = std::memchr(memory, kFileStop, count)) {
         ended_ = true;
+        fileStopped_ = true;
         return static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - memory);
     }
     ended_ = count == 0;
-    return static_cast<std::size_t>(count);
+    return count;
 }
 
 void LineReader::SkipLineFeed() {
@@ -115,6 +163,7 @@ bool LineReader::NextAcrossBlocks(std::string_view& line) {
             if (stop != end) {
                 end_ = static_cast<std::size_t>(stop - block_.get());
                 ended_ = true;
+                fileStopped_ = true;
             }
             joined_.append(start, static_cast<std::size_t>(stop - start));
             pos_ = end_;

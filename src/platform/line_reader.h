@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,14 +29,28 @@ public:
     static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
 
     explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
+    // A reader of a part of the file that whole has open, so that the parts of a large file can
+    // be read at once: the lines that start from offset from up to offset to, both where a line
+    // starts (see NextLineStart), or to the end with kToTheEnd. They are the lines that a reader
+    // of the whole file reads there, each part ending where a line ends. whole must outlive it.
+    LineReader(const LineReader& whole, std::uint64_t from, std::uint64_t to,
+               std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
+
+    static constexpr std::uint64_t kToTheEnd = UINT64_MAX;
+
+    // Where a line starts after the first line end at or after offset; none where no line end
+    // lies in the next few kilobytes, a Ctrl-Z comes first, or the file ends after it.
+    std::optional<std::uint64_t> NextLineStart(std::uint64_t offset) const;
 
     // The file as it was when it was opened.
     const FileStamp& stamp() const { return stamp_; }
     // Whether the file has been written since it was opened; call after the last line.
     bool ChangedSinceOpened() const;
+    // Whether the reading ended at a Ctrl-Z, after which nothing of the file counts.
+    bool StoppedAtFileStop() const { return fileStopped_; }
 
     // Calls onLine(std::string_view) with each line, without its end, in file order; the view is
     // valid during the call. Inline, since it runs once for every line of the file.
@@ -71,6 +86,7 @@ public:
                         // The file ends here: what lies before the Ctrl-Z is its last line.
                         end_ = static_cast<std::size_t>(stop - block);
                         ended_ = true;
+                        fileStopped_ = true;
                         break;
                     }
                     const std::string_view whole(next, static_cast<std::size_t>(stop - next));
@@ -107,14 +123,21 @@ private:
     void ReadBlock();
     void SkipLineFeed();
 
+    // At most size bytes of the file from offset_ on, fewer at limit_; the count read.
+    std::size_t ReadAt(char* memory, std::size_t size);
+
     std::size_t blockSize_;
     std::unique_ptr<char[]> block_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;        // the physical end or a Ctrl-Z was reached
+    bool fileStopped_ = false;  // a Ctrl-Z was reached
     bool lfMayFollow_ = false;  // the last block ended with a CR, so a LF may open the next one
     std::string joined_;        // the parts of a line that runs over the end of a block
     int fd_;
+    bool ownsFile_ = true;  // a part's file is its whole reader's
+    std::uint64_t offset_ = 0;
+    std::uint64_t limit_ = kToTheEnd;
     FileStamp stamp_;
 };
 

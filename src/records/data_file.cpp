@@ -14,12 +14,17 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -114,6 +119,68 @@ FileStamp ReadLines(const std::string& file, OnLine onLine) {
         }
         return reader.stamp();
     } catch (const std::system_error& cause) {
+        ThrowInOutError(file, cause);
+    }
+}
+
+// A large file is read in parts at once, each on a thread of its own with a list of its own, on
+// a machine with cores to spare: a page of a large file then comes in a fraction of the time one
+// reading takes. A part smaller than this is not worth starting a thread for.
+constexpr std::uint64_t kLeastPart = std::uint64_t{2} << 20;
+constexpr unsigned kMostParts = 4;
+
+// Where each part of the file that whole has open starts, the first at 0 and each other where a
+// line starts; one part alone for a small file or a single core.
+std::vector<std::uint64_t> PartStarts(const LineReader& whole) {
+    const auto size = static_cast<std::uint64_t>(whole.stamp().size);
+    const std::uint64_t parts = std::min<std::uint64_t>(
+        {std::thread::hardware_concurrency(), kMostParts, size / kLeastPart});
+    std::vector<std::uint64_t> starts{0};
+    for (std::uint64_t part = 1; part < parts; ++part) {
+        const std::optional<std::uint64_t> start = whole.NextLineStart(size / parts * part);
+        if (start && *start > starts.back()) {
+            starts.push_back(*start);
+        }
+    }
+    return starts;
+}
+
+// As ReadLines, onLine(line, list) taking each line with the list of its part; the parts' lists
+// are joined into lines in file order. A failure keeps nothing.
+template <typename OnLine>
+FileStamp ReadLinesInParts(const std::string& file, LineList& lines, OnLine onLine) {
+    try {
+        LineReader whole(file);
+        const std::vector<std::uint64_t> starts = PartStarts(whole);
+        std::vector<LineList> later(starts.size() - 1);
+        const auto read = [&](std::size_t part, LineList& into) {
+            LineReader reader(whole, starts[part],
+                              part + 1 < starts.size() ? starts[part + 1] : LineReader::kToTheEnd);
+            reader.ForEachLine([&](std::string_view line) { onLine(line, into); });
+            return reader.StoppedAtFileStop();
+        };
+        // Where no thread can be started, a part is read here when its lines are asked for.
+        std::vector<std::future<bool>> readings;
+        for (std::size_t part = 1; part < starts.size(); ++part) {
+            readings.push_back(std::async(std::launch::async | std::launch::deferred, read, part,
+                                          std::ref(later[part - 1])));
+        }
+        bool stopped = read(0, lines);
+        // Every part is waited for, so that none outlives what it reads from or into.
+        for (std::size_t part = 1; part < starts.size(); ++part) {
+            const bool partStopped = readings[part - 1].get();
+            // A Ctrl-Z ends the file: nothing after it counts.
+            if (!stopped) {
+                lines.Append(std::move(later[part - 1]));
+                stopped = partStopped;
+            }
+        }
+        if (whole.ChangedSinceOpened()) {
+            throw FileBeingWritten(file);
+        }
+        return whole.stamp();
+    } catch (const std::system_error& cause) {
+        lines.clear();
         ThrowInOutError(file, cause);
     }
 }
@@ -290,9 +357,9 @@ EInOutError::EInOutError(const std::string& message, int errorCode, std::string 
 void LoadKeyLines(const std::string& file, std::string_view key, LineList& list) {
     list.clear();
     const bool keyCanMatch = CanMatch(key);
-    ReadLines(file, [&](std::string_view line) {
+    ReadLinesInParts(file, list, [&](std::string_view line, LineList& into) {
         if (keyCanMatch && FieldOneIs(line, key)) {
-            list.push_back(line);
+            into.push_back(line);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace kanadex {
 namespace {
@@ -99,6 +100,18 @@ void LineList::clear() {
     std::erase_if(chunks_, [](const Chunk& chunk) { return chunk.bytes.use_count() > 1; });
     chunk_ = 0;
     used_ = 0;
+}
+
+void LineList::Append(LineList&& other) {
+    lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    // The chunks that hold other's lines join those in use, before the chunk being filled:
+    // nothing is ever stored in them again until clear().
+    const auto held = other.chunks_.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(other.chunk_ + 1, other.chunks_.size()));
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk_),
+                   std::make_move_iterator(other.chunks_.begin()), std::make_move_iterator(held));
+    chunk_ += static_cast<std::size_t>(held - other.chunks_.begin());
+    other = LineList();
 }
 
 }  // namespace kanadex

@@ -52,6 +52,9 @@ public:
     void erase(const_iterator position);
     void replace(std::size_t index, std::string_view line);
     void clear();
+    // Moves other's lines to the end of this list, their bytes where they lie; other is left
+    // empty.
+    void Append(LineList&& other);
 
     // A file's bytes may be read straight into the list's memory, and each line that ends there
     // in CR LF, as a data file's lines do, kept where it lies instead of copied. Room is the

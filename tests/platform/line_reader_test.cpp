@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -196,6 +198,65 @@ TEST(LineReaderTest, ReadsBytesIntoTheCallersMemoryUpToACtrlZ) {
             }
             EXPECT_EQ(read, c.read);
             EXPECT_EQ(reader.ReadInto(memory.data(), size), 0U);
+        }
+    }
+}
+
+// The lines of a file read in parts, each from where the one before ends, as far as a Ctrl-Z.
+std::vector<std::string> ReadInParts(const std::string& path,
+                                     const std::vector<std::uint64_t>& starts,
+                                     std::size_t blockSize) {
+    LineReader whole(path);
+    std::vector<std::string> lines;
+    for (std::size_t part = 0; part < starts.size(); ++part) {
+        LineReader reader(whole, starts[part],
+                          part + 1 < starts.size() ? starts[part + 1] : LineReader::kToTheEnd,
+                          blockSize);
+        reader.ForEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
+        if (reader.StoppedAtFileStop()) {
+            break;
+        }
+    }
+    return lines;
+}
+
+// A file cut where NextLineStart says, from every offset, into two parts and into three, reads
+// as the whole file does. A line start is found after every line end that more of the file
+// follows and no Ctrl-Z comes before.
+TEST(LineReaderTest, PartsFromTheLineStartsItFindsReadAsTheWholeFile) {
+    const std::string files[] = {
+        "a\r\nbc\r\nd",      "a\rbc\r\r\nd\r",     "a\nb\n\rc\n",
+        "\r\n\r\n\r\n",    "ab\r\ncd\x1A" "ef\r\ngh\r\n",
+        "\r\x1A\r\nx",       "\x95\x5C\x83\x5C\r\n\x82\x62\r\n\x82\x72",
+        "x\r\ny\r\x1A",      "",
+    };
+    TempDir dir;
+    const std::string path = dir.File("parts.txt");
+    for (const std::string& bytes : files) {
+        WriteBytes(path, bytes);
+        const std::vector<std::string> expected = SplitByteByByte(bytes);
+        const LineReader whole(path);
+        for (std::uint64_t offset = 0; offset <= bytes.size() + 1; ++offset) {
+            SCOPED_TRACE(::testing::PrintToString(bytes) + " from " + std::to_string(offset));
+            const std::optional<std::uint64_t> start = whole.NextLineStart(offset);
+            const std::size_t stop = bytes.find_first_of("\r\x1A", offset);
+            const std::size_t after = stop == std::string::npos || bytes[stop] == '\x1A'
+                                          ? std::string::npos
+                                          : stop + (bytes.compare(stop, 2, "\r\n") == 0 ? 2 : 1);
+            EXPECT_EQ(start.has_value(), after < bytes.size());
+            if (!start) {
+                continue;
+            }
+            for (const std::size_t blockSize : {1, 3, 64, 1 << 20}) {
+                SCOPED_TRACE("block size " + std::to_string(blockSize));
+                EXPECT_EQ(ReadInParts(path, {0, *start}, blockSize), expected);
+                for (std::uint64_t later = *start; later <= bytes.size(); ++later) {
+                    const auto third = whole.NextLineStart(later);
+                    if (third && *third > *start) {
+                        EXPECT_EQ(ReadInParts(path, {0, *start, *third}, blockSize), expected);
+                    }
+                }
+            }
         }
     }
 }

@@ -282,6 +282,35 @@ TEST_F(DataFileTest, LinesReadIntoTheListEndWhereTheReaderEndsThem) {
     }
 }
 
+// A file this large is read in parts at once where the machine has more than one core; the
+// parts' lines come out as one reading of the whole file gives them, whatever lies where a part
+// ends: a CR LF, a lone CR, a line longer than a part, or a Ctrl-Z in an earlier part or a
+// later one, after which nothing counts.
+TEST_F(DataFileTest, KeyLinesOfALargeFileAreThoseOfOneReading) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes = RandomFile(random, std::size_t{9} << 20, round % 2 == 0 ? 0 : 3,
+                                       round % 4 == 3);
+        if (round >= 4) {
+            const std::size_t place = bytes.size() * (round - 3) / 5;
+            bytes.replace(place, 1, kCtrlZ);
+        }
+        WriteBytes(path_, bytes);
+        LineList expected;
+        LineReader reader(path_);
+        reader.ForEachLine([&](std::string_view line) {
+            if (line.starts_with(kA + ",")) {
+                expected.push_back(line);
+            }
+        });
+        LineList lines{"left from before"};
+        LoadKeyLines(path_, kA, lines);
+        ASSERT_EQ(lines.size(), expected.size());
+        EXPECT_TRUE(lines == expected);
+    }
+}
+
 TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
     enum class Operation { kLoad, kSave };
     struct Case {

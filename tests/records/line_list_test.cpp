@@ -195,5 +195,52 @@ TEST(LineList, ASharedCopyKeepsItsLinesWhateverEitherListDoesNext) {
     }
 }
 
+// Names the lines that differ rather than printing lines of megabytes.
+void ExpectLines(const LineList& list, const std::vector<std::string>& expected) {
+    ASSERT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(list[i] == expected[i]) << "line " << i;
+    }
+}
+
+// Appended lines stay where they lie, and the list goes on storing lines of its own: added,
+// inserted and replaced after the append, into a chunk with room left or one of its spares
+// kept by clear(), none of them may land on the appended bytes.
+TEST(LineList, AppendedLinesStayWholeWhateverTheListStoresNext) {
+    const std::vector<std::string> own = Lines({10, kChunk - 20, 0, 3 * kChunk, 5});
+    const std::vector<std::string> appended = Lines({kChunk, 7, 2 * kChunk, 1, 40});
+    for (const bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "chunks kept by clear()" : "new list");
+        LineList list;
+        if (reused) {
+            Fill(list, Lines({5 * kChunk, kChunk, kChunk}));
+        }
+        Fill(list, own);
+        LineList other;
+        Fill(other, appended);
+        const char* const appendedBytes = other[2].data();
+        list.Append(std::move(other));
+        EXPECT_TRUE(other.empty());
+        EXPECT_EQ(list[own.size() + 2].data(), appendedBytes);
+
+        std::vector<std::string> expected = own;
+        expected.insert(expected.end(), appended.begin(), appended.end());
+        for (const std::string& line : Lines({kChunk - 30, 3 * kChunk, 9, kChunk})) {
+            list.push_back(line);
+            expected.push_back(line);
+        }
+        list.insert(list.begin() + 1, std::string(kChunk, 'i'));
+        expected.insert(expected.begin() + 1, std::string(kChunk, 'i'));
+        list.replace(0, std::string(2 * kChunk, 'r'));
+        expected[0] = std::string(2 * kChunk, 'r');
+        ExpectLines(list, expected);
+        EXPECT_TRUE(RunsOf(list).bytes == WithLineEnds(expected));
+
+        // Cleared, the list fills every chunk it holds, the appended ones too.
+        Fill(list, own);
+        ExpectLines(list, own);
+    }
+}
+
 }  // namespace
 }  // namespace kanadex
