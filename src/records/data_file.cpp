@@ -10,12 +10,12 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <future>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -123,26 +123,49 @@ FileStamp ReadLines(const std::string& file, OnLine onLine) {
     }
 }
 
-// A large file is read in parts at once, each on a thread of its own with a list of its own, on
-// a machine with cores to spare: a page of a large file then comes in a fraction of the time one
-// reading takes. A part smaller than this is not worth starting a thread for.
-constexpr std::uint64_t kLeastPart = std::uint64_t{2} << 20;
-constexpr unsigned kMostParts = 4;
+// A large file is read in parts of about kPart bytes, each into a list of its own, by this
+// thread and by a helper thread that takes the parts this one has not yet begun: where the
+// machine has a core to spare, a page of a large file comes in about half the time one reading
+// takes. This thread never waits for the helper to start (on a virtual machine, waking an idle
+// core took longer than reading the file), only for a part the helper has begun.
+constexpr std::uint64_t kPart = std::uint64_t{1} << 20;
 
-// Where each part of the file that whole has open starts, the first at 0 and each other where a
-// line starts; one part alone for a small file or a single core.
+// Where each part of the file that whole has open starts: the first at 0, each other where a
+// line starts. One part alone for a file under two parts or a machine of one core.
 std::vector<std::uint64_t> PartStarts(const LineReader& whole) {
     const auto size = static_cast<std::uint64_t>(whole.stamp().size);
-    const std::uint64_t parts = std::min<std::uint64_t>(
-        {std::thread::hardware_concurrency(), kMostParts, size / kLeastPart});
     std::vector<std::uint64_t> starts{0};
-    for (std::uint64_t part = 1; part < parts; ++part) {
-        const std::optional<std::uint64_t> start = whole.NextLineStart(size / parts * part);
+    if (std::thread::hardware_concurrency() < 2 || size < 2 * kPart) {
+        return starts;
+    }
+    for (std::uint64_t offset = kPart; offset < size; offset += kPart) {
+        const std::optional<std::uint64_t> start = whole.NextLineStart(offset);
         if (start && *start > starts.back()) {
             starts.push_back(*start);
         }
     }
     return starts;
+}
+
+// What the two threads share: how many parts there are, which is to be taken next and how many
+// are finished. The helper holds it for as long as it runs, which may be after the reading has
+// returned; it looks at nothing else before it has taken a part.
+struct PartsTaken {
+    explicit PartsTaken(std::size_t parts) : count(parts) {}
+    const std::size_t count;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+};
+
+// Takes parts in turn until none is left, reading each with readPart. The reading waits until
+// every part is finished, so readPart and what it reads into live while a part is read.
+template <typename ReadPart>
+void TakeParts(PartsTaken& taken, const ReadPart* readPart) {
+    for (std::size_t part; (part = taken.next.fetch_add(1)) < taken.count;) {
+        (*readPart)(part);
+        taken.finished.fetch_add(1, std::memory_order_release);
+        taken.finished.notify_one();
+    }
 }
 
 // As ReadLines, onLine(line, list) taking each line with the list of its part; the parts' lists
@@ -152,27 +175,41 @@ FileStamp ReadLinesInParts(const std::string& file, LineList& lines, OnLine onLi
     try {
         LineReader whole(file);
         const std::vector<std::uint64_t> starts = PartStarts(whole);
-        std::vector<LineList> later(starts.size() - 1);
-        const auto read = [&](std::size_t part, LineList& into) {
-            LineReader reader(whole, starts[part],
-                              part + 1 < starts.size() ? starts[part + 1] : LineReader::kToTheEnd);
-            reader.ForEachLine([&](std::string_view line) { onLine(line, into); });
-            return reader.StoppedAtFileStop();
+        const std::size_t parts = starts.size();
+        std::vector<LineList> lists(parts);
+        std::vector<char> stopped(parts, 0);
+        std::vector<std::exception_ptr> failures(parts);
+        const auto readPart = [&](std::size_t part) {
+            try {
+                LineReader reader(whole, starts[part],
+                                  part + 1 < parts ? starts[part + 1] : LineReader::kToTheEnd);
+                reader.ForEachLine([&](std::string_view line) { onLine(line, lists[part]); });
+                stopped[part] = reader.StoppedAtFileStop();
+            } catch (...) {
+                failures[part] = std::current_exception();
+            }
         };
-        // Where no thread can be started, a part is read here when its lines are asked for.
-        std::vector<std::future<bool>> readings;
-        for (std::size_t part = 1; part < starts.size(); ++part) {
-            readings.push_back(std::async(std::launch::async | std::launch::deferred, read, part,
-                                          std::ref(later[part - 1])));
+        const auto taken = std::make_shared<PartsTaken>(parts);
+        if (parts > 1) {
+            try {
+                std::thread([taken, read = &readPart] { TakeParts(*taken, read); }).detach();
+            } catch (const std::system_error&) {
+                // No thread to help: this one reads every part.
+            }
         }
-        bool stopped = read(0, lines);
-        // Every part is waited for, so that none outlives what it reads from or into.
-        for (std::size_t part = 1; part < starts.size(); ++part) {
-            const bool partStopped = readings[part - 1].get();
+        TakeParts(*taken, &readPart);
+        for (std::size_t finished; (finished = taken->finished.load(std::memory_order_acquire)) !=
+                                   parts;) {
+            taken->finished.wait(finished, std::memory_order_acquire);
+        }
+        for (std::size_t part = 0; part < parts; ++part) {
+            if (failures[part]) {
+                std::rethrow_exception(failures[part]);
+            }
+            lines.Append(std::move(lists[part]));
             // A Ctrl-Z ends the file: nothing after it counts.
-            if (!stopped) {
-                lines.Append(std::move(later[part - 1]));
-                stopped = partStopped;
+            if (stopped[part]) {
+                break;
             }
         }
         if (whole.ChangedSinceOpened()) {
