@@ -35,6 +35,18 @@ void RefuseWhileOpenForWriting(int fd, const std::string& path) {
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
+// At most size bytes of the file from offset on; the count read, 0 at the end.
+std::size_t ReadFileAt(int fd, char* memory, std::size_t size, std::uint64_t offset) {
+    ssize_t count;
+    do {
+        count = ::pread(fd, memory, size, static_cast<off_t>(offset));
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot read");
+    }
+    return static_cast<std::size_t>(count);
+}
+
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
@@ -67,14 +79,7 @@ std::optional<std::uint64_t> LineReader::NextLineStart(std::uint64_t offset) con
     // follows a CR at the end.
     constexpr std::size_t kLookAhead = std::size_t{16} << 10;
     char bytes[kLookAhead + 1];
-    ssize_t count;
-    do {
-        count = ::pread(fd_, bytes, sizeof bytes, static_cast<off_t>(offset));
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot read");
-    }
-    const char* const end = bytes + count;
+    const char* const end = bytes + ReadFileAt(fd_, bytes, sizeof bytes, offset);
     const char* const lookEnd = std::min<const char*>(end, bytes + kLookAhead);
     const char* const stop = FindLineStop(bytes, lookEnd);
     if (stop == lookEnd || *stop == kFileStop) {
@@ -95,15 +100,9 @@ std::size_t LineReader::ReadAt(char* memory, std::size_t size) {
     if (size == 0) {
         return 0;
     }
-    ssize_t count;
-    do {
-        count = ::pread(fd_, memory, size, static_cast<off_t>(offset_));
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot read");
-    }
-    offset_ += static_cast<std::uint64_t>(count);
-    return static_cast<std::size_t>(count);
+    const std::size_t count = ReadFileAt(fd_, memory, size, offset_);
+    offset_ += count;
+    return count;
 }
 
 void LineReader::ReadBlock() {
