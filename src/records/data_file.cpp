@@ -134,8 +134,10 @@ constexpr std::uint64_t kPart = std::uint64_t{1} << 20;
 // line starts. One part alone for a file under two parts or a machine of one core.
 std::vector<std::uint64_t> PartStarts(const LineReader& whole) {
     const auto size = static_cast<std::uint64_t>(whole.stamp().size);
+    // Asked once: glibc reads a file of the kernel's for it.
+    static const unsigned cores = std::thread::hardware_concurrency();
     std::vector<std::uint64_t> starts{0};
-    if (std::thread::hardware_concurrency() < 2 || size < 2 * kPart) {
+    if (cores < 2 || size < 2 * kPart) {
         return starts;
     }
     for (std::uint64_t offset = kPart; offset < size; offset += kPart) {
