@@ -1,5 +1,7 @@
 #include "records/line_list.h"
 
+#include "platform/memory_reuse.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -9,10 +11,16 @@ namespace {
 
 // A list starts with a chunk small enough for a page of a few lines, below glibc's own threshold
 // for mapping an allocation (the program raises it, see memory_reuse.h). Each further chunk is
-// twice the one before, up to 1 MiB, so that the lines of a whole file lie in few chunks and are
-// written in few calls: with 64 KiB chunks throughout, an edit at 100k cost a fifth more.
+// twice the one before, so that the lines of a whole file lie in few chunks and are written in
+// few calls: with 64 KiB chunks throughout, an edit at 100k cost a fifth more. A list grown past
+// about 2 MB, most often a whole file's, takes its further chunks on large pages.
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
-constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
+constexpr std::size_t kLargestChunk = std::size_t{2} << 20;
+
+std::shared_ptr<char[]> NewChunk(std::size_t size) {
+    return size == kLargestChunk ? SharedOnLargePages(size)
+                                 : std::make_shared_for_overwrite<char[]>(size);
+}
 
 }  // namespace
 
@@ -64,7 +72,7 @@ void LineList::MakeRoom(std::size_t stored) {
             chunk_ == 0 ? kFirstChunk : std::min(kLargestChunk, 2 * chunks_[chunk_ - 1].size);
         const std::size_t size = std::max(grown, stored);
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk_),
-                       Chunk{std::make_shared_for_overwrite<char[]>(size), size});
+                       Chunk{NewChunk(size), size});
         used_ = 0;
     }
 }

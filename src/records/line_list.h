@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/memory_reuse.h"
+
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -20,7 +22,9 @@ namespace kanadex {
 // them, so a list may share them instead of copying them.
 class LineList {
 public:
-    using const_iterator = std::vector<std::string_view>::const_iterator;
+    // A whole file's views alone take 16 MB at a million lines.
+    using Views = std::vector<std::string_view, LargePagesAllocator<std::string_view>>;
+    using const_iterator = Views::const_iterator;
     using iterator = const_iterator;
     using value_type = std::string_view;
 
@@ -117,7 +121,7 @@ private:
         std::size_t size;
     };
 
-    std::vector<std::string_view> lines_;
+    Views lines_;
     std::vector<Chunk> chunks_;
     std::size_t chunk_ = 0;  // the chunk being filled
     std::size_t used_ = 0;   // bytes of it in use

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,25 @@ TEST(MemoryReuse, AFreedFileSizedBlockStaysForTheNextChange) {
     }
     EXPECT_GE(mallinfo2().fordblks, kSize) << "the freed block went back to the system";
 #endif
+}
+
+// A block on large pages starts where a large page can back it, is all memory, and once given
+// back is the next block of its size instead of memory faulted in afresh.
+TEST(MemoryReuse, ABlockOnLargePagesIsKeptForTheNextOfItsSize) {
+    constexpr std::size_t kSize = 3 * kLargePage;
+    char* const block = TakeLargePages(kSize);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kLargePage, 0U);
+    std::memset(block, 1, kSize);
+    GiveBackLargePages(block, kSize);
+
+    char* const next = TakeLargePages(kSize);
+    EXPECT_EQ(next, block);
+    char* const another = TakeLargePages(kSize);
+    EXPECT_NE(another, next);
+    std::memset(another, 2, kSize);
+    EXPECT_EQ(next[kSize - 1], 1);
+    GiveBackLargePages(next, kSize);
+    GiveBackLargePages(another, kSize);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(LineList, ChangesGiveWhatAVectorOfStringsGives) {
 }
 
 // A file's lines as read are written from the chunks they lie in: one run per chunk, the chunks
-// growing from 64 KiB to 1 MiB, and a changed line breaks a run only around itself.
+// growing from 64 KiB, and a changed line breaks a run only around itself.
 TEST(LineList, LinesReadInOrderAreOneRunPerChunk) {
     const std::vector<std::string> read(10'000, std::string(100, 'x'));
     LineList lines;
@@ -133,7 +133,7 @@ TEST(LineList, LinesReadInOrderAreOneRunPerChunk) {
     std::size_t chunks = 0;
     for (std::size_t kept = 0, size = kChunk; kept < read.size(); ++chunks) {
         kept += size / 102;
-        size = std::min(2 * size, std::size_t{1} << 20);
+        size = std::min(2 * size, std::size_t{2} << 20);
     }
     EXPECT_EQ(chunks, 5U);
     EXPECT_EQ(RunsOf(lines).count, chunks);
@@ -193,6 +193,40 @@ TEST(LineList, ASharedCopyKeepsItsLinesWhateverEitherListDoesNext) {
             EXPECT_EQ(Copied(*source), other);
         }
     }
+}
+
+// Lines enough for a whole large file, whose chunks and views lie on large pages: three such
+// lists at once, one of them sharing another's bytes, each given back and taken again, never
+// see each other's lines.
+TEST(LineList, LargeListsKeepTheirLinesWhileTheirMemoryIsGivenBackAndTakenAgain) {
+    std::mt19937 random(7);
+    const auto fileOfLines = [&random](char letter) {
+        std::vector<std::string> lines(200'000);
+        for (std::string& line : lines) {
+            line.assign(random() % 60, letter);
+        }
+        return lines;
+    };
+    const std::vector<std::string> first = fileOfLines('a');
+    const std::vector<std::string> second = fileOfLines('b');
+    const std::vector<std::string> third = fileOfLines('c');
+
+    auto source = std::make_unique<LineList>();
+    Fill(*source, first);
+    const LineList shared = source->SharedCopy();
+    Fill(*source, second);
+    LineList other;
+    Fill(other, third);
+    EXPECT_EQ(Copied(shared), first);
+    EXPECT_EQ(Copied(*source), second);
+
+    source.reset();
+    LineList again;
+    Fill(again, second);
+    Fill(other, first);
+    EXPECT_EQ(Copied(shared), first);
+    EXPECT_EQ(Copied(again), second);
+    EXPECT_EQ(Copied(other), first);
 }
 
 // Names the lines that differ rather than printing lines of megabytes.
