@@ -56,6 +56,10 @@ private:
     std::size_t bytes_ = 0;
 };
 
+std::size_t WholePages(std::size_t size) {
+    return (size + kLargePage - 1) / kLargePage * kLargePage;
+}
+
 // Never destroyed: a list that lives until the program's end gives its blocks back after every
 // static object is gone.
 KeptBlocks& Kept() {
@@ -76,9 +80,7 @@ char* MapAligned(std::size_t size) {
     if (aligned > start) {
         ::munmap(mapped, aligned - start);
     }
-    if (const std::size_t after = start + kLargePage - aligned; after > 0) {
-        ::munmap(reinterpret_cast<void*>(aligned + size), after);
-    }
+    ::munmap(reinterpret_cast<void*>(aligned + size), start + kLargePage - aligned);
     char* const block = reinterpret_cast<char*>(aligned);
 #if defined(MADV_HUGEPAGE)
     // Only a hint: without large pages the block is still memory, faulted in page by page.
@@ -98,18 +100,19 @@ void KeepFreedMemoryForReuse() {
 }
 
 char* TakeLargePages(std::size_t size) {
+    size = WholePages(size);
     char* const block = Kept().Take(size);
     return block != nullptr ? block : MapAligned(size);
 }
 
 void GiveBackLargePages(char* block, std::size_t size) {
+    size = WholePages(size);
     if (!Kept().Keep(block, size)) {
         ::munmap(block, size);
     }
 }
 
 std::shared_ptr<char[]> SharedOnLargePages(std::size_t size) {
-    size = (size + kLargePage - 1) / kLargePage * kLargePage;
     return {TakeLargePages(size), [size](char* block) { GiveBackLargePages(block, size); }};
 }
 

@@ -15,11 +15,12 @@ void KeepFreedMemoryForReuse();
 
 // Memory that the system may back with large pages, for the bulk of a whole file's lines. The
 // first change of a 100 MB file after the program starts touches all of it, and on a virtual
-// machine a fault of each 4 KiB page cost three times reading and writing the file; a large page
+// machine a fault of each 4 KiB page cost several times reading and writing the file; a large page
 // is one fault. A block given back is kept for the next one of its size, up to 64 MB in all,
 // since faulting it in again is the cost this avoids.
 inline constexpr std::size_t kLargePage = std::size_t{2} << 20;
-// size: a whole number of large pages. Throws std::bad_alloc when the system has no memory left.
+// At least size bytes, rounded up to whole large pages; given back with the same size. Throws
+// std::bad_alloc when the system has no memory left.
 char* TakeLargePages(std::size_t size);
 void GiveBackLargePages(char* block, std::size_t size);
 
@@ -42,7 +43,7 @@ public:
         if (size < kLargePage) {
             return std::allocator<T>().allocate(count);
         }
-        return reinterpret_cast<T*>(TakeLargePages(WholePages(size)));
+        return reinterpret_cast<T*>(TakeLargePages(size));
     }
 
     void deallocate(T* block, std::size_t count) noexcept {
@@ -51,15 +52,10 @@ public:
             std::allocator<T>().deallocate(block, count);
             return;
         }
-        GiveBackLargePages(reinterpret_cast<char*>(block), WholePages(size));
+        GiveBackLargePages(reinterpret_cast<char*>(block), size);
     }
 
     friend bool operator==(const LargePagesAllocator&, const LargePagesAllocator&) { return true; }
-
-private:
-    static std::size_t WholePages(std::size_t size) {
-        return (size + kLargePage - 1) / kLargePage * kLargePage;
-    }
 };
 
 }  // namespace kanadex
