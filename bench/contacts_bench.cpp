@@ -2,8 +2,8 @@
 #include "window_fixture.h"
 
 #include "records/data_file.h"
-#include "records/vcard_export.h"
-#include "records/vcard_import.h"
+#include "contacts_core/vcard_export.h"
+#include "contacts_core/vcard_import.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

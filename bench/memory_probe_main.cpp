@@ -39,7 +39,7 @@ void Search(kanadex::TForm1& form) {
         QCoreApplication::processEvents();
         dialog.reject();
     });
-    form.pmnu3Click();
+    form.SearchClick();
     kanadex::SetSearchAnswer({});
 }
 

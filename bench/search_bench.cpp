@@ -86,7 +86,7 @@ void BM_SearchOpen(benchmark::State& state) {
         dialog.reject();
     });
     for (auto _ : state) {
-        form->pmnu3Click();
+        form->SearchClick();
         state.ResumeTiming();
     }
     SetSearchAnswer({});
@@ -133,7 +133,7 @@ void BM_SearchKey(benchmark::State& state) {
         hits = dialog.Results->model()->rowCount();
         dialog.reject();
     });
-    form->pmnu3Click();
+    form->SearchClick();
     SetSearchAnswer({});
     state.counters["hits"] = hits;
 }

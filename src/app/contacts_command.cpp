@@ -1,11 +1,11 @@
 #include "app/contacts_command.h"
 
 #include "platform/code_page.h"
-#include "records/contact_fields.h"
+#include "contacts_core/contact_fields.h"
 #include "records/data_file.h"
-#include "records/reading_key.h"
-#include "records/vcard_export.h"
-#include "records/vcard_import.h"
+#include "contacts_core/reading_key.h"
+#include "contacts_core/vcard_export.h"
+#include "contacts_core/vcard_import.h"
 #include "settings/rw_ini.h"
 
 #include <algorithm>

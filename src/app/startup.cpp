@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/icon_pixels.h"
-#include "platform/memory_reuse.h"
 #include "ui/error_box.h"
 #include "ui/window_look.h"
 
@@ -39,7 +38,6 @@ const QString kNoJapaneseFontMessage = QStringLiteral(
     "sudo apt install fonts-ipafont-gothic fonts-noto-cjk");
 
 void SetUpApplication(QApplication& app) {
-    KeepFreedMemoryForReuse();
     SetUpWindowLook(app);
     if (!CanDrawJapanese()) {
         ShowErrorBox(kNoJapaneseFontMessage);

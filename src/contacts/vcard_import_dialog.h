@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/vcard_import.h"
+#include "contacts_core/vcard_import.h"
 
 #include <QCheckBox>
 #include <QComboBox>

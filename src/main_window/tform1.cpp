@@ -50,9 +50,9 @@ void TForm1::WireEvents() {
     const std::array<std::pair<QAction*, void (TForm1::*)()>, 14> menuEntries = {{
         {pmnu0, &TForm1::pmnu0Click},
         {pmnu2, &TForm1::pmnu2Click},
-        {pmnu3, &TForm1::pmnu3Click},
-        {pmnu4, &TForm1::pmnu4Click},
-        {pmnu5, &TForm1::pmnu5Click},
+        {mnuSearch, &TForm1::SearchClick},
+        {mnuImportVCards, &TForm1::ImportVCardsClick},
+        {mnuExportVCards, &TForm1::ExportVCardsClick},
         {smnu0, &TForm1::smnu0Click},
         {smnu1, &TForm1::smnu1Click},
         {smnu2, &TForm1::smnu2Click},

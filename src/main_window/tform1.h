@@ -59,9 +59,9 @@ public:
     void mnuDeleteClick();
     void pmnu0Click();
     void pmnu2Click();
-    void pmnu3Click();
-    void pmnu4Click();
-    void pmnu5Click();
+    void SearchClick();
+    void ImportVCardsClick();
+    void ExportVCardsClick();
     void mnuUndoClick();
     void mnuRedoClick();
 
@@ -104,9 +104,9 @@ public:
     QAction* smnu3 = nullptr;
     QAction* pmnu0 = nullptr;
     QAction* pmnu2 = nullptr;
-    QAction* pmnu3 = nullptr;  // search
-    QAction* pmnu4 = nullptr;  // vCard import
-    QAction* pmnu5 = nullptr;  // vCard export
+    QAction* mnuSearch = nullptr;
+    QAction* mnuImportVCards = nullptr;
+    QAction* mnuExportVCards = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QAction* mnuAdd = nullptr;
     QAction* mnuEdit = nullptr;

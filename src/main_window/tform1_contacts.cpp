@@ -6,8 +6,8 @@
 #include "main_window/page_state.h"
 #include "options/file_chooser.h"
 #include "records/data_file.h"
-#include "records/vcard_export.h"
-#include "records/vcard_import.h"
+#include "contacts_core/vcard_export.h"
+#include "contacts_core/vcard_import.h"
 #include "settings/rw_ini.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ std::optional<std::string> ChooseVCardFile(QWidget* parent) {
 
 // The whole import is one save and one step to take back; the page stays and shows what came
 // in under its key.
-void TForm1::pmnu4Click() {
+void TForm1::ImportVCardsClick() {
     const std::optional<std::string> chosen = ChooseVCardFile(this);
     if (!chosen) {
         return;
@@ -58,7 +58,7 @@ void TForm1::pmnu4Click() {
     ShowDetail();
 }
 
-void TForm1::pmnu5Click() {
+void TForm1::ExportVCardsClick() {
     if (const std::optional<std::string> chosen = ChooseVCardFile(this)) {
         ExportVCards(DataFileNativePath(CurrentFile), *chosen);
     }

@@ -191,10 +191,10 @@ void TForm1::BuildMenus() {
     smnu3 = pmnu1->addAction(QStringLiteral("data3"));
     pmnu0 = PopupMenu1->addAction(QStringLiteral("設定"));
     pmnu2 = PopupMenu1->addAction(QStringLiteral("編集"));
-    pmnu3 = PopupMenu1->addAction(QStringLiteral("検索"));
-    pmnu3->setShortcut(QKeySequence::Find);
-    pmnu4 = PopupMenu1->addAction(QStringLiteral("vCard 読み込み..."));
-    pmnu5 = PopupMenu1->addAction(QStringLiteral("vCard 書き出し..."));
+    mnuSearch = PopupMenu1->addAction(QStringLiteral("検索"));
+    mnuSearch->setShortcut(QKeySequence::Find);
+    mnuImportVCards = PopupMenu1->addAction(QStringLiteral("vCard 読み込み..."));
+    mnuExportVCards = PopupMenu1->addAction(QStringLiteral("vCard 書き出し..."));
 
     PopupMenu2 = new QMenu(this);
     mnuAdd = PopupMenu2->addAction(QStringLiteral("追加"));
@@ -209,7 +209,7 @@ void TForm1::BuildMenus() {
     mnuUndo->setEnabled(false);
     mnuRedo->setEnabled(false);
     // Their keys work anywhere in the window, not only while a menu is open.
-    addActions({pmnu3, mnuUndo, mnuRedo});
+    addActions({mnuSearch, mnuUndo, mnuRedo});
 
     // Mouse and keyboard (the Menu key, Shift+F10) ask for a control's menu alike: the record
     // menu on the name list and the detail view, the window's menu everywhere else.

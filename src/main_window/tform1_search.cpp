@@ -58,7 +58,7 @@ SearchCaptions CaptionsOf(const TForm1& form) {
 
 }  // namespace
 
-void TForm1::pmnu3Click() {
+void TForm1::SearchClick() {
     const SearchCaptions captions = CaptionsOf(*this);
     std::vector<std::string> keys;
     for (const auto& [key, caption] : captions.pages) {

@@ -104,8 +104,8 @@ bool CarryOverExtendedAttributes(const std::string& from, int to) {
     for (std::size_t at = 0; at < names.size();) {
         const std::string name(names.c_str() + at);
         at += name.size() + 1;
-        // The access control list has been carried over whole; a new file gets its own security
-        // label from the folder, and one that is already the same is left alone.
+        // The access control list has been carried over whole. Every other attribute, a security
+        // label among them, is copied unless the new file already has the same value.
         if (std::string_view(name).starts_with("system.posix_acl_")) {
             continue;
         }

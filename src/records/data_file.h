@@ -44,8 +44,21 @@ FileStamp LoadKeyLines(const std::string& file, std::string_view key, LineList& 
                   std::string_view otherKey, LineList& otherList);
 // Returns the file's stamp as it was read.
 FileStamp LoadAllLines(const std::string& file, LineList& list);
+
+// Where the lines of one key lie among every line of a file: the index of each line whose field
+// 1 is key, in file order. Those are the lines LoadKeyLines keeps.
+struct KeyedLines {
+    std::string key;
+    std::vector<std::size_t> indices;
+};
+
+// Every line, and where key's lines lie among them, in one pass.
+FileStamp LoadAllLines(const std::string& file, LineList& list, KeyedLines& keyed);
 // The file always holds either its old content or the whole new one.
 void SaveAllLines(const std::string& file, const LineList& list);
+
+// As ThrowInOutError, for a file other than the data file: the message begins with its name.
+[[noreturn]] void ThrowNamedInOutError(const std::string& file, const std::system_error& cause);
 
 // The same error with the file's name before its message, for where the data file is not the
 // one file in question.
@@ -56,13 +69,6 @@ EInOutError WithFileName(const std::string& file, const EInOutError& error);
 std::string LoadFileBytes(const std::string& file);
 // Crash-safe as SaveAllLines.
 void SaveFileBytes(const std::string& file, std::string_view bytes);
-
-// Where the lines of one key lie among every line of a file: the index of each line whose field
-// 1 is key, in file order. Those are the lines LoadKeyLines keeps.
-struct KeyedLines {
-    std::string key;
-    std::vector<std::size_t> indices;
-};
 
 // Changes the lines read from the file; false when there is nothing to write.
 using LineChange = std::function<bool(LineList&)>;

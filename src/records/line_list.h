@@ -1,12 +1,9 @@
 #pragma once
 
-#include "platform/memory_reuse.h"
-
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +19,7 @@ namespace kanadex {
 // them, so a list may share them instead of copying them.
 class LineList {
 public:
-    // A whole file's views alone take 16 MB at a million lines.
-    using Views = std::vector<std::string_view, LargePagesAllocator<std::string_view>>;
+    using Views = std::vector<std::string_view>;
     using const_iterator = Views::const_iterator;
     using iterator = const_iterator;
     using value_type = std::string_view;
@@ -56,22 +52,6 @@ public:
     void erase(const_iterator position);
     void replace(std::size_t index, std::string_view line);
     void clear();
-    // Moves other's lines to the end of this list, their bytes where they lie; other is left
-    // empty.
-    void Append(LineList&& other);
-
-    // A file's bytes may be read straight into the list's memory, and each line that ends there
-    // in CR LF, as a data file's lines do, kept where it lies instead of copied. Room is the
-    // memory at the end of the list, all that the chunk at hand has left and at least keep +
-    // more bytes, its first keep bytes those at the start of the room given before (bytes read
-    // and not yet a line, copied over when the room must be in another chunk).
-    std::span<char> Room(std::size_t keep, std::size_t more);
-    // The line at the start of the room, followed there by CR LF, becomes the last line; the
-    // room then begins after the CR LF.
-    void TakeLineFromRoom(std::string_view line) {
-        lines_.push_back(line);
-        used_ += line.size() + kLineEnd.size();
-    }
 
     friend bool operator==(const LineList& a, const LineList& b) { return a.lines_ == b.lines_; }
 

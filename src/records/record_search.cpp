@@ -301,9 +301,10 @@ std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t
             anchor = i;
         }
     }
-    // Room for a hit in every record from first on: a query that most records hold fills it
-    // without a copy, and room a query leaves unused costs no memory, since its pages are never
-    // written.
+    // Room for a hit in every record from first on, so that a query most records hold fills it
+    // without a copy. The room is given back when the hits are; while a query holds it, what the
+    // hits leave unused is address space, not memory, unless the allocator hands out pages that
+    // were already in use.
     std::vector<SearchHit> hits;
     hits.reserve(size_ - first);
     for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {

@@ -2,9 +2,9 @@
 // becomes a line of exactly seven fields with no line end or Ctrl-Z in it, whose export reads
 // back as one card.
 #include "fuzz/fuzz_check.h"
-#include "records/vcard_export.h"
-#include "records/vcard_import.h"
-#include "records/vcard_reader.h"
+#include "contacts_core/vcard_export.h"
+#include "contacts_core/vcard_import.h"
+#include "contacts_core/vcard_reader.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -44,7 +44,7 @@ TEST_F(Contacts, ImportIsOneSaveShownOnThePageAndOneUndo) {
         dialog.Substitute->setChecked(true);
         QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    form->pmnu4->trigger();
+    form->mnuImportVCards->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     // In collation order the group key sorts before the kana.
     EXPECT_EQ(test::ReadBytes(data()),
@@ -65,13 +65,13 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
     const auto form = Open(kBook);
     Choose(Fixture("rfc6350-4.0.vcf"));
     SetVCardImportAnswer([](VCardImportDialog& dialog) { dialog.reject(); });
-    form->pmnu4->trigger();
+    form->mnuImportVCards->trigger();
     EXPECT_EQ(test::ReadBytes(data()), kBook);
 
     test::WriteBytes(dir.File("broken.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\n");
     Choose(dir.File("broken.vcf"));
     SetVCardImportAnswer([](VCardImportDialog&) { ADD_FAILURE() << "no dialog"; });
-    form->pmnu4->trigger();
+    form->mnuImportVCards->trigger();
     EXPECT_EQ(errors, QStringList{QString::fromStdString(
                           dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です.")});
     EXPECT_EQ(test::ReadBytes(data()), kBook);
@@ -81,7 +81,7 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
 TEST_F(Contacts, ExportWritesTheDataSetInUse) {
     const auto form = Open(kBook);
     Choose(dir.File("out.vcf"));
-    form->pmnu5->trigger();
+    form->mnuExportVCards->trigger();
     EXPECT_TRUE(errors.isEmpty());
     const std::string out = test::ReadBytes(dir.File("out.vcf"));
     EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),

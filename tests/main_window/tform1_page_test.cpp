@@ -235,7 +235,7 @@ TEST_F(PageTest, ASearchHitIsTheRecordChosenEvenWhenTheFileChangedMeanwhile) {
             test::WriteBytes(data(), c.changed);
             QTest::keyClick(dialog.Query, Qt::Key_Return);
         });
-        form->pmnu3->trigger();
+        form->mnuSearch->trigger();
         EXPECT_EQ(errors.size(), c.gone ? 1 : 0);
         EXPECT_EQ(SelectedName(*form), c.selected);
         ExpectOnePage(*form);

@@ -64,7 +64,7 @@ TEST_F(Search, TheFoundRecordIsShownOnItsPageAsIfClicked) {
         auto form = Open(c.file);
         SearchPerson person;
         person.Type(QString::fromUtf8(c.query));
-        form->pmnu3->trigger();
+        form->mnuSearch->trigger();
         EXPECT_EQ(person.opened, 1);
         EXPECT_EQ(TabNo, c.tab);
         EXPECT_EQ(form->TabControl1->currentIndex(), c.tab);

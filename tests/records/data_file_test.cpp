@@ -247,12 +247,11 @@ std::string RandomFile(std::mt19937& random, std::size_t size, std::size_t loneC
     return bytes;
 }
 
-// Lines are read straight into the list's memory, where those ending in CR LF stay as they lie;
-// wherever their ends fall against the reads and the list's chunks (a CR LF split between two
+// Wherever line ends fall against the reads and the list's chunks (a CR LF split between two
 // reads, a CR alone among lines that end in CR LF, a line longer than a chunk, the last line
-// without an end or before a Ctrl-Z) they end where the line reader ends them, a change notes
-// the lines of its key among them, and the file written holds them, each with CR LF.
-TEST_F(DataFileTest, LinesReadIntoTheListEndWhereTheReaderEndsThem) {
+// without an end or before a Ctrl-Z), a change notes the lines of its key among the lines read,
+// and the file written holds them, each with CR LF.
+TEST_F(DataFileTest, AChangeWritesEveryLineReadAndFindsItsKeysLines) {
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
@@ -279,35 +278,6 @@ TEST_F(DataFileTest, LinesReadIntoTheListEndWhereTheReaderEndsThem) {
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(keyed.indices, ofKey);
         EXPECT_EQ(ReadBytes(path_), WithCrLf(expected));
-    }
-}
-
-// A file this large is read in parts at once where the machine has more than one core; the
-// parts' lines come out as one reading of the whole file gives them, whatever lies where a part
-// ends: a CR LF, a lone CR, a line longer than a part, or a Ctrl-Z in an earlier part or a
-// later one, after which nothing counts.
-TEST_F(DataFileTest, KeyLinesOfALargeFileAreThoseOfOneReading) {
-    std::mt19937 random(11);
-    for (int round = 0; round < 8; ++round) {
-        SCOPED_TRACE(round);
-        std::string bytes = RandomFile(random, std::size_t{9} << 20, round % 2 == 0 ? 0 : 3,
-                                       round % 4 == 3);
-        if (round >= 4) {
-            const std::size_t place = bytes.size() * (round - 3) / 5;
-            bytes.replace(place, 1, kCtrlZ);
-        }
-        WriteBytes(path_, bytes);
-        LineList expected;
-        LineReader reader(path_);
-        reader.ForEachLine([&](std::string_view line) {
-            if (line.starts_with(kA + ",")) {
-                expected.push_back(line);
-            }
-        });
-        LineList lines{"left from before"};
-        LoadKeyLines(path_, kA, lines);
-        ASSERT_EQ(lines.size(), expected.size());
-        EXPECT_TRUE(lines == expected);
     }
 }
 

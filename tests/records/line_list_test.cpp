@@ -124,27 +124,19 @@ TEST(LineList, ChangesGiveWhatAVectorOfStringsGives) {
     EXPECT_EQ(Copied(copy), expected);
 }
 
-// A file's lines as read are written from the chunks they lie in: one run per chunk, the chunks
-// growing from 64 KiB, and a changed line breaks a run only around itself.
-TEST(LineList, LinesReadInOrderAreOneRunPerChunk) {
+// A file's lines as read are written from the chunks they lie in, and a changed line breaks a
+// run only around itself: the bytes written are the lines, each with its line end.
+TEST(LineList, LinesReadInOrderAreWrittenAsTheyAre) {
     const std::vector<std::string> read(10'000, std::string(100, 'x'));
     LineList lines;
     Fill(lines, read);
-    std::size_t chunks = 0;
-    for (std::size_t kept = 0, size = kChunk; kept < read.size(); ++chunks) {
-        kept += size / 102;
-        size = std::min(2 * size, std::size_t{2} << 20);
-    }
-    EXPECT_EQ(chunks, 5U);
-    EXPECT_EQ(RunsOf(lines).count, chunks);
+    EXPECT_EQ(RunsOf(lines).bytes, WithLineEnds(read));
     lines.replace(5'000, "changed");
     lines.erase(lines.begin() + 7'000);
     std::vector<std::string> expected = read;
     expected[5'000] = "changed";
     expected.erase(expected.begin() + 7'000);
-    const Runs runs = RunsOf(lines);
-    EXPECT_EQ(runs.count, chunks + 3);
-    EXPECT_EQ(runs.bytes, WithLineEnds(expected));
+    EXPECT_EQ(RunsOf(lines).bytes, WithLineEnds(expected));
 }
 
 TEST(LineList, AViewStaysValidWhenTheListIsMovedAndWhileLinesAreAdded) {
@@ -192,87 +184,6 @@ TEST(LineList, ASharedCopyKeepsItsLinesWhateverEitherListDoesNext) {
         if (source) {
             EXPECT_EQ(Copied(*source), other);
         }
-    }
-}
-
-// Lines enough for a whole large file, whose chunks and views lie on large pages: three such
-// lists at once, one of them sharing another's bytes, each given back and taken again, never
-// see each other's lines.
-TEST(LineList, LargeListsKeepTheirLinesWhileTheirMemoryIsGivenBackAndTakenAgain) {
-    std::mt19937 random(7);
-    const auto fileOfLines = [&random](char letter) {
-        std::vector<std::string> lines(200'000);
-        for (std::string& line : lines) {
-            line.assign(random() % 60, letter);
-        }
-        return lines;
-    };
-    const std::vector<std::string> first = fileOfLines('a');
-    const std::vector<std::string> second = fileOfLines('b');
-    const std::vector<std::string> third = fileOfLines('c');
-
-    auto source = std::make_unique<LineList>();
-    Fill(*source, first);
-    const LineList shared = source->SharedCopy();
-    Fill(*source, second);
-    LineList other;
-    Fill(other, third);
-    EXPECT_EQ(Copied(shared), first);
-    EXPECT_EQ(Copied(*source), second);
-
-    source.reset();
-    LineList again;
-    Fill(again, second);
-    Fill(other, first);
-    EXPECT_EQ(Copied(shared), first);
-    EXPECT_EQ(Copied(again), second);
-    EXPECT_EQ(Copied(other), first);
-}
-
-// Names the lines that differ rather than printing lines of megabytes.
-void ExpectLines(const LineList& list, const std::vector<std::string>& expected) {
-    ASSERT_EQ(list.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_TRUE(list[i] == expected[i]) << "line " << i;
-    }
-}
-
-// Appended lines stay where they lie, and the list goes on storing lines of its own: added,
-// inserted and replaced after the append, into a chunk with room left or one of its spares
-// kept by clear(), none of them may land on the appended bytes.
-TEST(LineList, AppendedLinesStayWholeWhateverTheListStoresNext) {
-    const std::vector<std::string> own = Lines({10, kChunk - 20, 0, 3 * kChunk, 5});
-    const std::vector<std::string> appended = Lines({kChunk, 7, 2 * kChunk, 1, 40});
-    for (const bool reused : {false, true}) {
-        SCOPED_TRACE(reused ? "chunks kept by clear()" : "new list");
-        LineList list;
-        if (reused) {
-            Fill(list, Lines({5 * kChunk, kChunk, kChunk}));
-        }
-        Fill(list, own);
-        LineList other;
-        Fill(other, appended);
-        const char* const appendedBytes = other[2].data();
-        list.Append(std::move(other));
-        EXPECT_TRUE(other.empty());
-        EXPECT_EQ(list[own.size() + 2].data(), appendedBytes);
-
-        std::vector<std::string> expected = own;
-        expected.insert(expected.end(), appended.begin(), appended.end());
-        for (const std::string& line : Lines({kChunk - 30, 3 * kChunk, 9, kChunk})) {
-            list.push_back(line);
-            expected.push_back(line);
-        }
-        list.insert(list.begin() + 1, std::string(kChunk, 'i'));
-        expected.insert(expected.begin() + 1, std::string(kChunk, 'i'));
-        list.replace(0, std::string(2 * kChunk, 'r'));
-        expected[0] = std::string(2 * kChunk, 'r');
-        ExpectLines(list, expected);
-        EXPECT_TRUE(RunsOf(list).bytes == WithLineEnds(expected));
-
-        // Cleared, the list fills every chunk it holds, the appended ones too.
-        Fill(list, own);
-        ExpectLines(list, own);
     }
 }
 

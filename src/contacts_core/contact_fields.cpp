@@ -1,4 +1,4 @@
-#include "records/contact_fields.h"
+#include "contacts_core/contact_fields.h"
 
 #include "platform/code_page.h"
 #include "records/record_line.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "records/contact_fields.h"
+#include "contacts_core/contact_fields.h"
 #include "records/edit_history.h"
 #include "records/line_list.h"
-#include "records/vcard_reader.h"
+#include "contacts_core/vcard_reader.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "records/vcard_reader.h"
+#include "contacts_core/vcard_reader.h"
 
 #include "platform/code_page.h"
 

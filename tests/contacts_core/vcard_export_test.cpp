@@ -1,9 +1,9 @@
-#include "records/vcard_export.h"
+#include "contacts_core/vcard_export.h"
 
 #include "corpus.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
-#include "records/vcard_import.h"
+#include "contacts_core/vcard_import.h"
 #include "support/cp932.h"
 #include "support/temp_dir.h"
 

@@ -1,9 +1,9 @@
-#include "records/vcard_import.h"
+#include "contacts_core/vcard_import.h"
 
 #include "platform/code_page.h"
 #include "records/data_file.h"
 #include "records/line_order.h"
-#include "records/reading_key.h"
+#include "contacts_core/reading_key.h"
 #include "records/record_line.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "records/vcard_import.h"
+#include "contacts_core/vcard_import.h"
 
 #include "records/data_file.h"
 #include "platform/collation.h"

@@ -1,4 +1,4 @@
-#include "records/reading_key.h"
+#include "contacts_core/reading_key.h"
 
 #include "platform/code_page.h"
 

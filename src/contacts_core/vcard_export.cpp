@@ -1,7 +1,7 @@
-#include "records/vcard_export.h"
+#include "contacts_core/vcard_export.h"
 
 #include "platform/code_page.h"
-#include "records/contact_fields.h"
+#include "contacts_core/contact_fields.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
 
