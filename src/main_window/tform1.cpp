@@ -145,7 +145,10 @@ void TForm1::InitPage() {
     } forget{firstPage_};
     TabControl1Change();
     TabControl1->repaint();
-    ListBox1->setToolTip(SelIndex < ListBox1->count() ? ListBox1->text(SelIndex) : QString());
+    // An empty first page leaves the hint of the name shown before.
+    if (SelIndex < ListBox1->count()) {
+        ListBox1->setToolTip(ListBox1->text(SelIndex));
+    }
 }
 
 void TForm1::StartFirstRead() {

@@ -342,6 +342,25 @@ TEST_F(MainWindowTest, DataSetMenuLoadsTheChosenSetAndAnOutOfRangeNumberUsesTheF
     EXPECT_EQ(CurrentFile, dir.path() + "/work.csv");
 }
 
+// A data set whose first page lists nobody keeps the hint of the name shown before; one whose
+// file path is empty names no file, so the message names no folder in its place.
+TEST_F(MainWindowTest, DataSetsWithAnEmptyFirstPageOrAnEmptyPathKeepTheHint) {
+    WriteData("tel.csv", {"1,Home"});
+    WriteData("empty.csv", {"あ,Aoki"});
+    test::WriteBytes(ini(), "[Data]\r\nFile1=empty.csv\r\nFile2=\r\n");
+    auto form = Open();
+    ASSERT_EQ(form->ListBox1->toolTip(), QStringLiteral("Home"));
+
+    form->smnu1->trigger();
+    EXPECT_TRUE(Names(*form).isEmpty());
+    EXPECT_EQ(form->ListBox1->toolTip(), QStringLiteral("Home"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    form->smnu2->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("I/O エラー (2)")});
+    EXPECT_TRUE(Names(*form).isEmpty());
+}
+
 TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheWindowOpen) {
     WriteData("tel.csv", {"1,A"});
     auto form = Open();
