@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QPointer>
 #include <QTest>
@@ -296,6 +297,25 @@ TEST_F(MainWindowTest, MemoHintAndFieldFollowTheLinesNotTheirTags) {
     auto form = Open();
     EXPECT_EQ(form->Memo1->toolTip(), QStringLiteral("a\r\nb\r\nc\r\n\r\n"));
     EXPECT_EQ(form->MemoToField(), "a<BR>b<BR>c<BR>");
+}
+
+// A memo longer than the field can show gets a scroll bar to reach the rest; one that fits has
+// none, and the field keeps its place and size either way.
+TEST_F(MainWindowTest, MemoScrollsOnlyWhenItHoldsMoreThanFits) {
+    WriteData("tel.csv", {"1,Short,,,,,one<BR>two", "1,Long,,,,,1<BR>2<BR>3<BR>4<BR>5<BR>6<BR>7"});
+    auto form = Open();
+    const QRect place = form->Memo1->geometry();
+    QScrollBar* bar = form->Memo1->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return !bar->isVisible(); }));
+
+    form->ListBox1->setCurrentRow(1);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(form->Memo1->cursorForPosition(QPoint(4, form->Memo1->viewport()->height() - 4))
+                  .block()
+                  .text(),
+              QStringLiteral("7"));
+    EXPECT_EQ(form->Memo1->geometry(), place);
 }
 
 TEST_F(MainWindowTest, ShownRecordKeepsItsBytesWhateverTheyDecodeTo) {
