@@ -123,6 +123,16 @@ bool NameList::event(QEvent* event) {
 void NameList::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // The list's own focus is told once this handler has run; then the selected name, so that a
+    // screen reader says the name rather than only that a list has the focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (current_ >= 0) {
+                AnnounceFocus(this, current_);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void NameList::focusOutEvent(QFocusEvent* event) {
@@ -213,9 +223,12 @@ void NameList::mousePressEvent(QMouseEvent* event) {
     }
     // A click below the last name changes nothing.
     const int row = rowAt(event->position().toPoint().y());
-    if (row < 0 || row >= count()) {
-        return;
+    if (row >= 0 && row < count()) {
+        chooseRow(row);
     }
+}
+
+void NameList::chooseRow(int row) {
     if (row == current_) {
         emit chosen();
     } else {

@@ -36,6 +36,8 @@ public:
     int currentRow() const { return current_; }
     // Selects the row and scrolls it into view; a row out of range selects none.
     void setCurrentRow(int row);
+    // Selects the row as a click on it does: a click on the row already selected counts too.
+    void chooseRow(int row);
     // The row's place in the viewport, whether it is scrolled into view or not.
     QRect rowRect(int row) const;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

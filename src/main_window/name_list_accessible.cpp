@@ -8,7 +8,7 @@
 namespace kanadex {
 namespace {
 
-class NameAccessible : public ItemAccessible<NameList> {
+class NameAccessible : public ItemAccessible<NameList>, public QAccessibleActionInterface {
 public:
     using ItemAccessible::ItemAccessible;
 
@@ -38,6 +38,26 @@ public:
         state.offscreen = !owner()->viewport()->rect().intersects(owner()->rowRect(index()));
         return state;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    // A voice or switch control picks a name as a click does; moving the focus to a name
+    // (grabFocus) also picks it, as the list's focus is always on its selected row.
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override {
+        if (!isValid() || !owner()->isEnabled()) {
+            return;
+        }
+        if (name == setFocusAction()) {
+            owner()->setFocus(Qt::OtherFocusReason);
+        } else if (name != pressAction()) {
+            return;
+        }
+        owner()->chooseRow(index());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
 class ListAccessible : public QAccessibleWidget {
