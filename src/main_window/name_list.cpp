@@ -15,8 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <stdexcept>
@@ -264,16 +262,13 @@ void NameList::paintEvent(QPaintEvent*) {
         const bool selected = row == current_;
         painter.fillRect(rect, selected ? kWhite : kNavy);
         painter.setPen(selected ? kNavy : kWhite);
+        // The focus is a solid frame round the row, drawn under the name: the name's glyphs fill
+        // the row's 12 pixels, and a frame over them would make it hard to read.
+        if (selected && hasFocus()) {
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
         DrawBoldText(painter, rect.adjusted(kTextIndent, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text(row));
-        if (selected && hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.state |= QStyle::State_HasFocus;
-            focus.rect = rect;
-            focus.backgroundColor = kWhite;
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
     }
 }
 

@@ -160,5 +160,33 @@ TEST(NameList, DraggingMovesTheSelectionAndScrollsPastTheBottom) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
 }
 
+// The focus shows as a frame round the selected row that leaves every pixel of the name's ink as
+// it is without the focus: a frame over the glyphs of a 12-pixel name makes it hard to read.
+TEST(NameList, TheFocusFrameLeavesTheSelectedNamesInkUntouched) {
+    // 携帯, and strokes that reach the top and the bottom of the row.
+    ListWindow window({"\x8c\x67\x91\xd1|[]_gjy", "Other"});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.host));
+    const QRect row = window.list.rowRect(0);
+    const QImage focused = window.list.viewport()->grab().toImage();
+    window.host.setFocus();
+    const QImage unfocused = window.list.viewport()->grab().toImage();
+    ASSERT_NE(focused, unfocused);
+    // The glyphs' solid pixels; their smoothed edges take on the colour beside them.
+    int ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if (unfocused.pixelColor(x, y) == QColor(0, 0, 128)) {
+                ++ink;
+                EXPECT_EQ(focused.pixelColor(x, y), QColor(0, 0, 128)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(ink, 0);
+    // The frame shows where there is no ink: one solid line in the selected row's text colour.
+    for (const QPoint corner : {row.topLeft(), row.topRight(), row.bottomLeft(), row.bottomRight()}) {
+        EXPECT_EQ(focused.pixelColor(corner), QColor(0, 0, 128)) << corner.x() << "," << corner.y();
+    }
+}
+
 }  // namespace
 }  // namespace kanadex
