@@ -177,6 +177,10 @@ void NameList::keyPressEvent(QKeyEvent* event) {
 }
 
 void NameList::inputMethodEvent(QInputMethodEvent* event) {
+    if (composing_ != event->preeditString()) {
+        composing_ = event->preeditString();
+        viewport()->update();
+    }
     if (!event->commitString().isEmpty() && count() > 0) {
         searchTyped(event->commitString());
     }
@@ -244,6 +248,29 @@ void NameList::mouseMoveEvent(QMouseEvent* event) {
 
 void NameList::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
+    paintRows(painter);
+    if (!composing_.isEmpty()) {
+        paintComposing(painter);
+    }
+}
+
+// The text being composed stands over the selected row, where the typed text takes effect, and
+// the candidate window opens beside it. Underlined, as composed text is everywhere.
+void NameList::paintComposing(QPainter& painter) const {
+    QFont underlined = font();
+    underlined.setBold(true);
+    underlined.setUnderline(true);
+    painter.setFont(underlined);
+    const QRect row = rowRect(std::max(current_, 0));
+    const int width = painter.fontMetrics().horizontalAdvance(composing_) + 2 * kTextIndent;
+    const QRect box(row.topLeft(), QSize(std::min(std::max(width, 1), row.width()), row.height()));
+    painter.fillRect(box, kWhite);
+    painter.setPen(kNavy);
+    DrawBoldText(painter, box.adjusted(kTextIndent, 0, 0, 0),
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, composing_);
+}
+
+void NameList::paintRows(QPainter& painter) const {
     if (count() == 0) {
         // An empty list shows its focus on the row a first name would take.
         if (hasFocus()) {

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+class QPainter;
+
 namespace kanadex {
 
 inline constexpr int kNameRowHeight = 12;
@@ -66,6 +68,8 @@ private:
     // Typed text, from the keys or committed by the input method, selects the next name that
     // starts with it, as the letters typed in quick succession spell it.
     void searchTyped(const QString& typed);
+    void paintRows(QPainter& painter) const;
+    void paintComposing(QPainter& painter) const;
 
     void setRows(LineList rows, bool records);
 
@@ -74,6 +78,7 @@ private:
     int current_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;
+    QString composing_;  // the input method's text not yet committed
 };
 
 }  // namespace kanadex

@@ -141,6 +141,33 @@ TEST(NameList, TextCommittedByTheInputMethodSelectsLikeTypedLetters) {
     QApplication::setKeyboardInputInterval(interval);
 }
 
+// The text being composed shows over the selected row, where typed text takes effect, from the
+// first conversion to the commit; the other rows stay as they are.
+TEST(NameList, TextBeingComposedShowsAtTheSelectedRow) {
+    ListWindow window({"Abe", "Beta", "Gamma"});
+    window.list.setCurrentRow(1);
+    const auto rows = [&window] { return window.list.viewport()->grab().toImage(); };
+    const QImage plain = rows();
+    const QRect selected = window.list.rowRect(1);
+    const QRect others(0, selected.bottom() + 1, selected.width(), kNameRowHeight * 2);
+
+    QInputMethodEvent converted(QStringLiteral("山田"), {});
+    QApplication::sendEvent(&window.list, &converted);
+    const QImage composing = rows();
+    EXPECT_NE(composing.copy(selected), plain.copy(selected));
+    EXPECT_EQ(composing.copy(0, 0, selected.width(), selected.top()),
+              plain.copy(0, 0, selected.width(), selected.top()));
+    EXPECT_EQ(composing.copy(others), plain.copy(others));
+    // Another conversion of the same length shows too.
+    QInputMethodEvent reconverted(QStringLiteral("矢間"), {});
+    QApplication::sendEvent(&window.list, &reconverted);
+    EXPECT_NE(rows().copy(selected), composing.copy(selected));
+
+    QInputMethodEvent cancelled;
+    QApplication::sendEvent(&window.list, &cancelled);
+    EXPECT_EQ(rows(), plain);
+}
+
 TEST(NameList, DraggingMovesTheSelectionAndScrollsPastTheBottom) {
     ListWindow window(Numbered(50));
     QWidget* viewport = window.list.viewport();
