@@ -8,9 +8,9 @@
 namespace kanadex {
 namespace {
 
-class NameAccessible : public ItemAccessible<NameList>, public QAccessibleActionInterface {
+class NameAccessible : public ChoosableItemAccessible<NameList> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using ChoosableItemAccessible::ChoosableItemAccessible;
 
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name && isValid() ? owner()->text(index()) : QString();
@@ -38,26 +38,9 @@ public:
         state.offscreen = !owner()->viewport()->rect().intersects(owner()->rowRect(index()));
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
 
-    // A voice or switch control picks a name as a click does; moving the focus to a name
-    // (grabFocus) also picks it, as the list's focus is always on its selected row.
-    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
-    void doAction(const QString& name) override {
-        if (!isValid() || !owner()->isEnabled()) {
-            return;
-        }
-        if (name == setFocusAction()) {
-            owner()->setFocus(Qt::OtherFocusReason);
-        } else if (name != pressAction()) {
-            return;
-        }
-        owner()->chooseRow(index());
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+protected:
+    void choose() override { owner()->chooseRow(index()); }
 };
 
 class ListAccessible : public QAccessibleWidget {

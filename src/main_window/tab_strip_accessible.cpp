@@ -22,9 +22,9 @@ std::vector<int> ShownTabs(const MultiRowTabStrip& strip) {
     return shown;
 }
 
-class TabAccessible : public ItemAccessible<MultiRowTabStrip>, public QAccessibleActionInterface {
+class TabAccessible : public ChoosableItemAccessible<MultiRowTabStrip> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using ChoosableItemAccessible::ChoosableItemAccessible;
 
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name && isValid() ? owner()->tabText(index()) : QString();
@@ -52,26 +52,9 @@ public:
         state.disabled = !owner()->isEnabled();
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
 
-    // Moving the focus to a tab (grabFocus) chooses it too, as the strip's focus is always on its
-    // selected tab.
-    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
-    void doAction(const QString& name) override {
-        if (!isValid() || !owner()->isEnabled()) {
-            return;
-        }
-        if (name == setFocusAction()) {
-            owner()->setFocus(Qt::OtherFocusReason);
-        } else if (name != pressAction()) {
-            return;
-        }
-        owner()->chooseTab(index());
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+protected:
+    void choose() override { owner()->chooseTab(index()); }
 };
 
 class StripAccessible : public QAccessibleWidget {
