@@ -340,6 +340,10 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
         ImportCard& imported = plan.cards.emplace_back();
         imported.record = RecordFromCard(card, header, fields, unknownKey);
         Store(imported, substitute);
+        if (imported.outcome == CardOutcome::New &&
+            imported.record.name.find_first_not_of(" \t") == std::string::npos) {
+            imported.outcome = CardOutcome::Nameless;
+        }
         if (imported.outcome == CardOutcome::New) {
             if (known.Knows(imported)) {
                 imported.outcome = CardOutcome::Duplicate;
@@ -386,26 +390,32 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     AddedLines added;
     LineList lines;
+    FileStamp written;
+    KeyedLines keyed;
     // The way every change of a data file is written: lines another program writes meanwhile are
     // kept, and the plan is applied again to the file as it then is.
-    ChangeAllLines(file, lines, [&](LineList& read) {
-        added = {};
-        const KnownRecords known(read, 0);
-        std::vector<std::string_view> fresh;
-        for (const ImportCard& card : plan.cards) {
-            if (card.outcome == CardOutcome::New && !known.Knows(card)) {
-                fresh.push_back(card.line);
+    ChangeAllLines(
+        file, lines,
+        [&](LineList& read) {
+            added = {};
+            const KnownRecords known(read, 0);
+            std::vector<std::string_view> fresh;
+            for (const ImportCard& card : plan.cards) {
+                if (card.outcome == CardOutcome::New && !known.Knows(card)) {
+                    fresh.push_back(card.line);
+                }
             }
-        }
-        if (fresh.empty()) {
-            return false;
-        }
-        read = InsertAllInOrder(read, fresh, added.positions);
-        added.lines.assign(fresh.begin(), fresh.end());
-        return true;
-    });
+            if (fresh.empty()) {
+                return false;
+            }
+            read = InsertAllInOrder(read, fresh, added.positions);
+            added.lines.assign(fresh.begin(), fresh.end());
+            return true;
+        },
+        written, keyed);
     if (!added.lines.empty()) {
         added.step = AddedLinesStep(lines, added.positions);
+        added.written = written;
     }
     return added;
 }
