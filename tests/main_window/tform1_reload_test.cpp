@@ -129,7 +129,7 @@ TEST_F(ReloadTest, TheProgramsOwnSaveDoesNotReload) {
 }
 
 // What a backup or sync tool does to the file's status alone (its mode set again, an extended
-// attribute, a second hard link, the time it was read) leaves its content as it was: the page is
+// attribute, a second hard link, its times set to what they were) leaves its content as it was: the page is
 // not read again and the undo history stays. A write of the same content is still shown.
 TEST_F(ReloadTest, AChangeOfTheFilesStatusAloneDoesNotReload) {
     auto form = OpenOnPageKu();
@@ -150,9 +150,13 @@ TEST_F(ReloadTest, AChangeOfTheFilesStatusAloneDoesNotReload) {
          [&] { return ::setxattr(path.c_str(), "user.backup", "1", 1, 0) == 0; }},
         {"a second hard link",
          [&] { return ::link(path.c_str(), dir.File("backup.csv").c_str()) == 0; }},
-        {"the time it was read",
+        {"its times set again, as a copy tool keeps them",
          [&] {
-             const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+             struct stat status {};
+             if (::stat(path.c_str(), &status) != 0) {
+                 return false;
+             }
+             const timespec times[2] = {{0, UTIME_NOW}, status.st_mtim};
              return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
          }},
     };
