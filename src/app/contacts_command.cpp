@@ -119,13 +119,15 @@ void WithName(const std::string& file, Step step) {
 
 int Import(const Request& request, const std::string& unknownKey, std::ostream& out,
            std::ostream& err) {
-    const std::vector<VCard> cards = ReadVCardFiles(request.importFiles);
+    std::vector<VCard> cards = ReadVCardFiles(request.importFiles);
     const std::string file = DataFileOf(request);
     RefuseTornFile(file);
     LineList lines;
     WithName(file, [&] { LoadAllLines(file, lines); });
     const ContactsHeader header = ContactsHeaderFrom(lines);
     const ImportPlan plan = PlanImport(cards, header, header.fields, unknownKey, false, lines);
+    // The plan holds what the import needs: a large file's cards go before the import's lines.
+    std::vector<VCard>().swap(cards);
     for (const ImportCard& card : plan.cards) {
         if (card.outcome == CardOutcome::Unstorable) {
             err << card.record.name << ": Shift-JIS にない文字があります: "
