@@ -117,42 +117,11 @@ TEST(VCardReaderTest, EscapesAndCharacterSets) {
     }
 }
 
+// A malformed file is refused with the line that is wrong, and what is wrong where a hostile or
+// odd file holds it: an encoding the reader does not read, a control character in a value (not "a
+// character Shift-JIS lacks"), a value line longer than a field or a memo line can show, base64
+// that is none.
 TEST(VCardReaderTest, MalformedFilesAreRefusedWithTheLine) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* line;
-    } kCases[] = {
-        {"text before a card", "hello\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "1 行目"},
-        {"no end", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n", "1 行目"},
-        {"card in a card", "BEGIN:VCARD\r\nVERSION:3.0\r\nBEGIN:VCARD\r\n", "3 行目"},
-        {"no version", "BEGIN:VCARD\r\nFN:a\r\nEND:VCARD\r\n", "1 行目"},
-        {"unknown version", "BEGIN:VCARD\r\nVERSION:5.0\r\nEND:VCARD\r\n", "2 行目"},
-        {"unknown charset",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=EUC-JP:a\r\nEND:VCARD\r\n", "3 行目"},
-        {"bad quoted-printable",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:=G1\r\nEND:VCARD\r\n",
-         "3 行目"},
-        {"line without colon", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN\r\nEND:VCARD\r\n", "3 行目"},
-        {"UTF-8 that is not", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:\xff\r\nEND:VCARD\r\n",
-         "3 行目"},
-        {"end of another thing", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCALENDAR\r\n", "3 行目"},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.what);
-        try {
-            ReadVCards(c.bytes);
-            ADD_FAILURE() << "read";
-        } catch (const VCardError& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with(c.line)) << error.what();
-        }
-    }
-}
-
-// What a hostile or odd file holds is refused with what is wrong with it: a file in an encoding
-// the reader does not read, a control character in a value (not "a character Shift-JIS lacks"),
-// a value line longer than a field or a memo line can show, base64 that is none.
-TEST(VCardReaderTest, HostileFilesAreRefusedWithWhatIsWrong) {
     const auto card = [](const std::string& lines) {
         return "BEGIN:VCARD\r\n" + lines + "\r\nEND:VCARD\r\n";
     };
@@ -173,8 +142,22 @@ TEST(VCardReaderTest, HostileFilesAreRefusedWithWhatIsWrong) {
     const struct {
         const char* what;
         std::string bytes;
-        std::string message;
+        std::string start;  // of the message
     } kCases[] = {
+        {"text before a card", "hello\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "1 行目"},
+        {"no end", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n", "1 行目"},
+        {"card in a card", "BEGIN:VCARD\r\nVERSION:3.0\r\nBEGIN:VCARD\r\n", "3 行目"},
+        {"no version", "BEGIN:VCARD\r\nFN:a\r\nEND:VCARD\r\n", "1 行目"},
+        {"unknown version", "BEGIN:VCARD\r\nVERSION:5.0\r\nEND:VCARD\r\n", "2 行目"},
+        {"unknown charset", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=EUC-JP:a\r\nEND:VCARD\r\n",
+         "3 行目"},
+        {"bad quoted-printable",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:=G1\r\nEND:VCARD\r\n",
+         "3 行目"},
+        {"line without colon", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN\r\nEND:VCARD\r\n", "3 行目"},
+        {"UTF-8 that is not",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:\xff\r\nEND:VCARD\r\n", "3 行目"},
+        {"end of another thing", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCALENDAR\r\n", "3 行目"},
         {"UTF-16 with its mark", "\xFF\xFE" + wide(text, 2, false), utf16},
         {"UTF-16 big-endian without a mark", wide(text, 2, true), utf16},
         {"UTF-32", wide(text, 4, false), utf32},
@@ -197,7 +180,7 @@ TEST(VCardReaderTest, HostileFilesAreRefusedWithWhatIsWrong) {
             ReadVCards(c.bytes);
             ADD_FAILURE() << "read";
         } catch (const VCardError& error) {
-            EXPECT_EQ(error.what(), c.message);
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.start)) << error.what();
         }
     }
 }

@@ -115,7 +115,10 @@ TEST_F(ReloadTest, ASwitchBetweenKanaAndCustomTabsSetsThePageUpAnew) {
     EXPECT_EQ(form->TabControl1->tabText(0), QString());
 }
 
-TEST_F(ReloadTest, TheProgramsOwnSaveDoesNotReload) {
+// Neither the program's own save nor what a backup or sync tool does to the file's status alone
+// (its mode set again, an extended attribute, a second hard link, its times set to what they
+// were) changes the content: the page is not read again and the undo history stays.
+TEST_F(ReloadTest, TheProgramsOwnSaveAndAChangeOfStatusDoNotReload) {
     auto form = OpenOnPageKu();
     QSignalSpy changed(form->DataWatcher, &DataFileWatcher::changed);
     SetTForm3Answer([](TForm3& d) {
@@ -126,20 +129,6 @@ TEST_F(ReloadTest, TheProgramsOwnSaveDoesNotReload) {
     WaitUntilSettled(*form);
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_TRUE(form->mnuUndo->isEnabled());  // a reload would have dropped it
-}
-
-// What a backup or sync tool does to the file's status alone (its mode set again, an extended
-// attribute, a second hard link, its times set to what they were) leaves its content as it was: the page is
-// not read again and the undo history stays. A write of the same content is still shown.
-TEST_F(ReloadTest, AChangeOfTheFilesStatusAloneDoesNotReload) {
-    auto form = OpenOnPageKu();
-    QSignalSpy changed(form->DataWatcher, &DataFileWatcher::changed);
-    SetTForm3Answer([](TForm3& d) {
-        d.Edit1->setText(QStringLiteral("33"));
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
-    });
-    form->mnuEdit->trigger();
-    WaitUntilSettled(*form);
     const std::string path = data();
     const struct {
         const char* what;
