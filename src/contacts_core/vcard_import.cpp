@@ -394,25 +394,23 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     KeyedLines keyed;
     // The way every change of a data file is written: lines another program writes meanwhile are
     // kept, and the plan is applied again to the file as it then is.
-    ChangeAllLines(
-        file, lines,
-        [&](LineList& read) {
-            added = {};
-            const KnownRecords known(read, 0);
-            std::vector<std::string_view> fresh;
-            for (const ImportCard& card : plan.cards) {
-                if (card.outcome == CardOutcome::New && !known.Knows(card)) {
-                    fresh.push_back(card.line);
-                }
+    const LineChange change = [&](LineList& read) {
+        added = {};
+        const KnownRecords known(read, 0);
+        std::vector<std::string_view> fresh;
+        for (const ImportCard& card : plan.cards) {
+            if (card.outcome == CardOutcome::New && !known.Knows(card)) {
+                fresh.push_back(card.line);
             }
-            if (fresh.empty()) {
-                return false;
-            }
-            read = InsertAllInOrder(read, fresh, added.positions);
-            added.lines.assign(fresh.begin(), fresh.end());
-            return true;
-        },
-        written, keyed);
+        }
+        if (fresh.empty()) {
+            return false;
+        }
+        read = InsertAllInOrder(read, fresh, added.positions);
+        added.lines.assign(fresh.begin(), fresh.end());
+        return true;
+    };
+    ChangeAllLines(file, lines, change, written, keyed);
     if (!added.lines.empty()) {
         added.step = AddedLinesStep(lines, added.positions);
         added.written = written;
