@@ -7,9 +7,10 @@ ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 60
 FUZZ_TARGETS := record_line line_reader settings vcard
+SOAK_SECONDS := 60
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
 
-.PHONY: run test test-asan fuzz bench bench-plot screenshot install uninstall deps build
+.PHONY: run test test-asan soak fuzz bench bench-plot screenshot install uninstall deps build
 
 run: build
 	./$(BUILD)/kanadex
@@ -25,6 +26,10 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS)
+
+# The model-based soak of the data file core for SOAK_SECONDS; SOAK_SEED repeats a run.
+soak: build
+	SOAK_SECONDS=$(SOAK_SECONDS) ./$(BUILD)/tests/soak/kanadex_soak
 
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; new inputs go to the build's own.
 # The targets save files, each flushed to disk: in memory, where there is room, they run faster.

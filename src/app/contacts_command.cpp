@@ -1,6 +1,8 @@
 #include "app/contacts_command.h"
 
+#include "platform/backup_copy.h"
 #include "platform/code_page.h"
+#include "platform/file_stamp.h"
 #include "contacts_core/contact_fields.h"
 #include "records/data_file.h"
 #include "contacts_core/reading_key.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace kanadex {
 namespace {
@@ -88,6 +91,22 @@ std::string DataFileOf(const Request& request) {
     return DataFileNativePath(DataFiles[DataSetInUse()]);
 }
 
+// A save of the window that was cut short leaves the data file torn and its old content in a copy;
+// the window asks what to do with it, and until then nothing here reads the file or writes it,
+// since the next save would take the copy away.
+void RefuseTornFile(const std::string& file) {
+    RemoveNeedlessCopies(file);
+    const std::vector<LeftoverCopy> copies = LeftoverCopies(file);
+    if (!copies.empty() && StampOf(file).exists) {
+        throw std::runtime_error("データファイル " + file +
+                                 " は保存の途中で止まったため、壊れている可能性があります。"
+                                 "保存する前の内容の控えが " +
+                                 copies.back().path +
+                                 " にあります。Kanadex のウィンドウで開くと、"
+                                 "控えの内容に戻すかどうかを選べます");
+    }
+}
+
 // The data file's messages name no file, which the shell needs.
 template <typename Step>
 void WithName(const std::string& file, Step step) {
@@ -100,12 +119,15 @@ void WithName(const std::string& file, Step step) {
 
 int Import(const Request& request, const std::string& unknownKey, std::ostream& out,
            std::ostream& err) {
-    const std::vector<VCard> cards = ReadVCardFiles(request.importFiles);
+    std::vector<VCard> cards = ReadVCardFiles(request.importFiles);
     const std::string file = DataFileOf(request);
+    RefuseTornFile(file);
     LineList lines;
     WithName(file, [&] { LoadAllLines(file, lines); });
     const ContactsHeader header = ContactsHeaderFrom(lines);
     const ImportPlan plan = PlanImport(cards, header, header.fields, unknownKey, false, lines);
+    // The plan holds what the import needs: a large file's cards go before the import's lines.
+    std::vector<VCard>().swap(cards);
     for (const ImportCard& card : plan.cards) {
         if (card.outcome == CardOutcome::Unstorable) {
             err << card.record.name << ": Shift-JIS にない文字があります: "
@@ -118,6 +140,7 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
                                    (plan.Count(CardOutcome::New) - added);
     out << "vCard 読み込み: " << added << " 件を追加、重複 " << duplicates << " 件を省略、"
         << "Shift-JIS にない文字のため " << plan.Count(CardOutcome::Unstorable)
+        << " 件と名前のない " << plan.Count(CardOutcome::Nameless)
         << " 件を読み込まず、読みの分からない " << plan.UnknownKeys() << " 件はキー「"
         << Cp932ToUtf8(unknownKey) << "」に入れました。\n";
     return 0;
@@ -125,6 +148,7 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
 
 int Export(const Request& request, std::ostream& out) {
     const std::string file = DataFileOf(request);
+    RefuseTornFile(file);
     const std::size_t records = ExportVCards(file, *request.exportFile);
     out << "vCard 書き出し: " << records << " 件を " << *request.exportFile
         << " に書き出しました。\n";

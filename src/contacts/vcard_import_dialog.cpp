@@ -44,6 +44,8 @@ QString Outcome(const ImportCard& card) {
         case CardOutcome::Unstorable:
             return QStringLiteral("読み込まない (Shift-JIS にない文字: %1)")
                 .arg(QString::fromStdString(CharactersText(card.unstorable)));
+        case CardOutcome::Nameless:
+            return QStringLiteral("読み込まない (名前なし)");
     }
     return {};
 }
@@ -146,13 +148,15 @@ void VCardImportDialog::ShowPlan() {
     }
     const std::size_t added = plan_.Count(CardOutcome::New);
     Counts->setText(QStringLiteral("%1 件のうち 追加 %2 件、重複 %3 件、Shift-JIS にない文字のため"
-                                   "読み込まない %4 件。読みの分からない %5 件はキー「%6」に入ります。")
+                                   "読み込まない %4 件、名前のない %7 件。"
+                                   "読みの分からない %5 件はキー「%6」に入ります。")
                         .arg(plan_.cards.size())
                         .arg(added)
                         .arg(plan_.Count(CardOutcome::Duplicate))
                         .arg(plan_.Count(CardOutcome::Unstorable))
                         .arg(plan_.UnknownKeys())
-                        .arg(ShownText(kDefaultUnknownKey)));
+                        .arg(ShownText(kDefaultUnknownKey))
+                        .arg(plan_.Count(CardOutcome::Nameless)));
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(added > 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "contacts_core/contact_fields.h"
+#include "platform/replace_file.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
 
@@ -120,7 +121,8 @@ std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile
     } catch (const EInOutError& error) {
         throw WithFileName(dataFile, error);
     }
-    SaveFileBytes(outFile, VCardsFromLines(lines));
+    // The records are no more open to others in the export than in the data file.
+    SaveFileBytes(outFile, VCardsFromLines(lines), NewFileModeFor(dataFile));
     std::size_t records = 0;
     for (const std::string_view line : lines) {
         records += GetFieldView(line, 1) != "0" ? 1 : 0;

@@ -340,6 +340,10 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
         ImportCard& imported = plan.cards.emplace_back();
         imported.record = RecordFromCard(card, header, fields, unknownKey);
         Store(imported, substitute);
+        if (imported.outcome == CardOutcome::New &&
+            imported.record.name.find_first_not_of(" \t") == std::string::npos) {
+            imported.outcome = CardOutcome::Nameless;
+        }
         if (imported.outcome == CardOutcome::New) {
             if (known.Knows(imported)) {
                 imported.outcome = CardOutcome::Duplicate;
@@ -386,9 +390,11 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     AddedLines added;
     LineList lines;
+    FileStamp written;
+    KeyedLines keyed;
     // The way every change of a data file is written: lines another program writes meanwhile are
     // kept, and the plan is applied again to the file as it then is.
-    ChangeAllLines(file, lines, [&](LineList& read) {
+    const LineChange change = [&](LineList& read) {
         added = {};
         const KnownRecords known(read, 0);
         std::vector<std::string_view> fresh;
@@ -403,9 +409,11 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
         read = InsertAllInOrder(read, fresh, added.positions);
         added.lines.assign(fresh.begin(), fresh.end());
         return true;
-    });
+    };
+    ChangeAllLines(file, lines, change, written, keyed);
     if (!added.lines.empty()) {
         added.step = AddedLinesStep(lines, added.positions);
+        added.written = written;
     }
     return added;
 }

@@ -34,7 +34,9 @@ struct ContactRecord {
 ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
                              const std::array<CardField, 4>& fields, const std::string& unknownKey);
 
-enum class CardOutcome { New, Duplicate, Unstorable };
+// A card without a name (no N, FN or ORG with text) would become a record that no row of the
+// name list could show: it is left out, and counted.
+enum class CardOutcome { New, Duplicate, Unstorable, Nameless };
 
 struct ImportCard {
     ContactRecord record;
@@ -69,6 +71,7 @@ struct AddedLines {
     std::vector<std::size_t> positions;
     std::vector<std::string> lines;
     EditStep step;
+    FileStamp written;  // as ChangeAllLines tells it
 };
 
 // The new lines of a plan each go where adding the record alone would put it, and the file is

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 
 namespace kanadex {
@@ -28,29 +29,94 @@ bool SameLetters(std::string_view a, std::string_view b) {
     throw VCardError(std::to_string(line) + " 行目: " + why);
 }
 
-// A physical line and where it stands.
-struct Line {
-    std::string_view text;
-    int number;
+// The physical lines of a file one by one, where they stand, without a list of them all: a file
+// of a million cards is read in little more memory than its bytes and its cards take.
+class PhysicalLines {
+public:
+    explicit PhysicalLines(std::string_view bytes) : rest_(bytes) {
+        if (rest_.starts_with("\xEF\xBB\xBF")) {
+            rest_.remove_prefix(3);
+        }
+        Advance();
+    }
+
+    bool AtEnd() const { return ended_; }
+    std::string_view text() const { return text_; }
+    int number() const { return number_; }
+
+    void Advance() {
+        ended_ = rest_.empty();
+        if (ended_) {
+            return;
+        }
+        const std::size_t end = rest_.find('\n');
+        text_ = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        if (text_.ends_with('\r')) {
+            text_.remove_suffix(1);
+        }
+        ++number_;
+    }
+
+private:
+    std::string_view rest_;
+    std::string_view text_;
+    int number_ = 0;
+    bool ended_ = false;
 };
 
-std::vector<Line> PhysicalLines(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
+// A file of UTF-16 or UTF-32 has a zero byte beside each ASCII letter; read as bytes, its first
+// line would be called a line outside any card.
+std::optional<std::string_view> WideEncodingOf(std::string_view bytes) {
+    if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+        bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)) ||
+        (bytes.size() >= 4 && bytes[0] != '\0' &&
+         bytes.substr(1, 3) == std::string_view("\0\0\0", 3)) ||
+        (bytes.size() >= 4 && bytes.substr(0, 3) == std::string_view("\0\0\0", 3) &&
+         bytes[3] != '\0')) {
+        return "UTF-32";
     }
-    std::vector<Line> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    int number = 0;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view text = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (text.ends_with('\r')) {
-            text.remove_suffix(1);
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+        (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'))) {
+        return "UTF-16";
+    }
+    return std::nullopt;
+}
+
+// The longest line of a text value that a field or a memo line takes: what the window can show.
+constexpr std::size_t kMaxValueLine = 4096;
+
+// Values that are data, not text: nothing here shows them, and they may be long.
+bool IsData(std::string_view name) {
+    return name == "PHOTO" || name == "LOGO" || name == "KEY" || name == "SOUND";
+}
+
+// A text value becomes a field or memo lines, which hold no control character: one is named as
+// what it is, not as a character Shift-JIS lacks. Line breaks part memo lines, a tab is text.
+// The escape \n is taken for a line break whatever the version, which only lets a 2.1 value a
+// little more.
+void CheckText(const VCardProperty& property, int line, int cardLine) {
+    std::size_t lineStart = 0;
+    const std::string& value = property.value;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+        const auto c = i < value.size() ? static_cast<unsigned char>(value[i]) : '\n';
+        const bool escapedBreak = c == '\\' && property.backslashEscapes && i + 1 < value.size() &&
+                                  (value[i + 1] == 'n' || value[i + 1] == 'N');
+        if (c == '\n' || c == '\r' || escapedBreak) {
+            if (i - lineStart > kMaxValueLine) {
+                Fail(line, property.name + " の値が " + std::to_string(kMaxValueLine) +
+                               " バイトを超えています (" + std::to_string(cardLine) +
+                               " 行目からの vCard)");
+            }
+            i += escapedBreak ? 1 : 0;
+            lineStart = i + 1;
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", c);
+            Fail(line, property.name + " の値に制御文字 " + code + " があります (" +
+                           std::to_string(cardLine) + " 行目からの vCard)");
         }
-        lines.push_back({text, ++number});
     }
-    return lines;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -233,6 +299,43 @@ ContentLine Parse(std::string_view line, int number) {
     return content;
 }
 
+int Base64Digit(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Base64 as vCards write it, blanks of folded lines among the digits.
+std::string DecodeBase64(std::string_view value, int line) {
+    std::string bytes;
+    unsigned bits = 0;
+    int held = 0;
+    int padding = 0;
+    for (const char c : value) {
+        if (c == ' ' || c == '\t') {
+            continue;
+        }
+        const int digit = Base64Digit(c);
+        if (c == '=' && padding < 2) {
+            ++padding;
+            continue;
+        }
+        if (digit < 0 || padding > 0) {
+            Fail(line, "BASE64 の値が正しくありません");
+        }
+        bits = (bits << 6) | static_cast<unsigned>(digit);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes += static_cast<char>((bits >> held) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 // Binary values (a photo, a sound) stay as written: nothing here shows them.
 bool IsBinary(const VCardProperty& property) {
     const std::string encoding = Upper(property.Parameter("ENCODING"));
@@ -299,15 +402,18 @@ std::vector<const VCardProperty*> VCard::All(std::string_view name) const {
 }
 
 std::vector<VCard> ReadVCards(std::string_view bytes) {
-    const std::vector<Line> lines = PhysicalLines(bytes);
+    if (const std::optional<std::string_view> wide = WideEncodingOf(bytes)) {
+        throw VCardError(std::string(*wide) +
+                         " で保存されたファイルです。UTF-8 か Shift-JIS の vCard だけを読めます");
+    }
+    PhysicalLines lines(bytes);
     std::vector<VCard> cards;
     std::optional<VCard> card;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        const int number = lines[i].number;
+    while (!lines.AtEnd()) {
+        const int number = lines.number();
         // Most lines are whole on their own and are read where they stand; only a line that
         // goes on is joined into unfolded.
-        std::string_view logical = lines[i].text;
+        std::string_view logical = lines.text();
         std::string unfolded;
         // A quoted-printable value goes on after a line that ends in "=", on lines that need not
         // be indented and whose blanks are text; every other line is folded on indented lines.
@@ -319,12 +425,12 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
             logical = unfolded;
         };
         if (IsQuotedPrintableLine(logical)) {
-            for (++i; logical.ends_with('=') && i < lines.size(); ++i) {
-                goOn("\r\n", lines[i].text);
+            for (lines.Advance(); logical.ends_with('=') && !lines.AtEnd(); lines.Advance()) {
+                goOn("\r\n", lines.text());
             }
         } else {
-            for (++i; i < lines.size() && IsFoldedOn(lines[i].text); ++i) {
-                goOn("", lines[i].text.substr(1));
+            for (lines.Advance(); !lines.AtEnd() && IsFoldedOn(lines.text()); lines.Advance()) {
+                goOn("", lines.text().substr(1));
             }
         }
         if (logical.empty()) {
@@ -343,8 +449,6 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
             }
             card.emplace();
             card->firstLine = number;
-            // As many as a phone's card commonly holds, so that few cards grow theirs.
-            card->properties.reserve(16);
             continue;
         }
         if (!card) {
@@ -361,6 +465,8 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
             for (VCardProperty& p : card->properties) {
                 p.backslashEscapes = !v21;
             }
+            // Every card of a large file is kept until the import is planned: no room to spare.
+            card->properties.shrink_to_fit();
             cards.push_back(std::move(*card));
             card.reset();
             continue;
@@ -373,7 +479,11 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
             continue;
         }
         if (IsBinary(property)) {
-            property.value = std::string(value);
+            const std::string decoded = DecodeBase64(value, number);
+            // Text in base64 is still text; only data stays as written.
+            property.value = IsData(property.name)
+                                 ? std::string(value)
+                                 : Decode(decoded, property.Parameter("CHARSET"), number);
         } else {
             const std::string encoding = Upper(property.Parameter("ENCODING"));
             if (!encoding.empty() && encoding != "QUOTED-PRINTABLE" && encoding != "8BIT" &&
@@ -384,6 +494,9 @@ std::vector<VCard> ReadVCards(std::string_view bytes) {
                                  ? Decode(DecodeQuotedPrintable(value, number),
                                           property.Parameter("CHARSET"), number)
                                  : Decode(value, property.Parameter("CHARSET"), number);
+        }
+        if (!IsData(property.name)) {
+            CheckText(property, number, card->firstLine);
         }
         card->properties.push_back(std::move(property));
     }

@@ -66,8 +66,6 @@ void DataFileWatcher::Watch(const std::string& path) {
     Arm();
 }
 
-void DataFileWatcher::Accept() { seen_ = StampOf(path_); }
-
 void DataFileWatcher::Accept(const FileStamp& stamp) { seen_ = stamp; }
 
 void DataFileWatcher::Unwatch() {
@@ -114,7 +112,8 @@ void DataFileWatcher::Arm() {
 void DataFileWatcher::Check() {
     Arm();
     const FileStamp now = StampOf(path_);
-    if (now == seen_) {
+    // A backup or sync tool that sets a mode or an attribute changes nothing on show.
+    if (SameContent(now, seen_)) {
         return;
     }
     seen_ = now;

@@ -27,13 +27,13 @@ public:
 
     // path in the file system's encoding. The file as it is now counts as seen.
     void Watch(const std::string& path);
-    // The file as it is now is the program's own doing: its own saves change nothing on show.
-    void Accept();
-    // The same for the file as it was when it had stamp: a change since is still told.
+    // The file as it was when it had stamp, as the program's own write left it, is the program's
+    // own doing: its own saves change nothing on show, and a change since is still told. A
+    // missing file's stamp, where what the write left is not known, has the file looked at anew.
     void Accept(const FileStamp& stamp);
 
 signals:
-    // The file is there and differs from what was last seen or accepted.
+    // The file is there and its content differs from what was last seen or accepted.
     void changed();
 
 protected:

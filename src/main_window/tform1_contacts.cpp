@@ -54,7 +54,7 @@ void TForm1::ImportVCardsClick() {
     if (added.lines.empty()) {
         return;
     }
-    DataWatcher->Accept();
+    DataWatcher->Accept(added.written);
     History.Record(std::move(added.step));
     UpdateUndoItems();
     FillNameList();

@@ -30,12 +30,9 @@ bool TForm1::SaveChange(const std::function<std::optional<EditStep>(LineList&)>&
     if (!written) {
         return false;
     }
-    if (stamp.exists) {
-        DataWatcher->Accept(stamp);
-        savedStamp_ = stamp;
-    } else {
-        DataWatcher->Accept();
-    }
+    // The stamp the write itself left: a write by another program since is still told.
+    DataWatcher->Accept(stamp);
+    savedStamp_ = stamp;
     History.Record(std::move(*step));
     UpdateUndoItems();
     return true;
@@ -60,7 +57,7 @@ void TForm1::UndoOrRedo(bool undo) {
                                            "やり直せません。"));
         return;
     }
-    DataWatcher->Accept();
+    DataWatcher->Accept(place->written);
     if (place->key == CurrentKey) {
         FillNameList();
     } else if (!ShowPageOf(place->key)) {

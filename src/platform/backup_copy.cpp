@@ -85,12 +85,26 @@ std::string HomeFolder() {
     throw CacheFolderUnusable("~/.cache/kanadex", ENOENT);
 }
 
+// A folder that another user owns or may write is theirs to swap a copy in, which a restore
+// would then put into the user's file; only the user's own folder is used.
+bool IsTrusted(const struct stat& folder) {
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() &&
+           (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The copy may hold a private address book, so its folder is the user's alone.
 void MakeCacheFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         throw CacheFolderUnusable(folder.string(), errno);
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        throw CacheFolderUnusable(folder.string(), errno);
+    }
+    if (!IsTrusted(status)) {
+        throw CacheFolderUnusable(folder.string(), EPERM, true);
     }
 }
 
@@ -135,6 +149,10 @@ std::optional<std::string> ContentOf(const std::string& path) {
 
 bool ProcessHasEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Another instance may be writing the file behind its copy right now: only its own process may
+// tell what becomes of the copy until it has ended.
+bool IsOwnOrEnded(pid_t pid) { return pid == ::getpid() || ProcessHasEnded(pid); }
+
 // Calls onCopy(name, parsed) for each copy of file in the cache folder, and onPart(name, parsed)
 // for each piece of one still bearing the part prefix.
 template <typename OnCopy, typename OnPart>
@@ -145,6 +163,11 @@ void ForEachCopy(const std::string& file, OnCopy onCopy, OnPart onPart) {
         folder = CacheFolder();
     } catch (const CacheFolderUnusable&) {
         return;  // no home, so no copies either
+    }
+    // What lies in a folder that others may write is nothing the user put there.
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !IsTrusted(status)) {
+        return;
     }
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
@@ -170,9 +193,10 @@ void ForEachCopy(const std::string& file, OnCopy onCopy, OnPart onPart) {
 
 }  // namespace
 
-CacheFolderUnusable::CacheFolderUnusable(const std::string& folder, int error)
+CacheFolderUnusable::CacheFolderUnusable(const std::string& folder, int error, bool untrusted)
     : std::system_error(error, std::generic_category(), "cannot keep a copy in " + folder),
-      folder_(folder) {}
+      folder_(folder),
+      untrusted_(untrusted) {}
 
 OldContentInCopy::OldContentInCopy(const std::string& copy, int error)
     : std::system_error(error, std::generic_category(), "the old content is in " + copy),
@@ -242,6 +266,9 @@ std::vector<LeftoverCopy> LeftoverCopies(const std::string& file) {
     ForEachCopy(
         file,
         [&](const std::string& path, const CopyName& name) {
+            if (!IsOwnOrEnded(name.pid)) {
+                return;
+            }
             if (!read) {
                 now = ContentOf(file);
                 read = true;
@@ -263,6 +290,7 @@ std::vector<LeftoverCopy> LeftoverCopies(const std::string& file) {
 }
 
 void RemoveNeedlessCopies(const std::string& file) {
+    // LeftoverCopies lists only the copies of this process and of ended ones.
     for (const LeftoverCopy& copy : LeftoverCopies(file)) {
         if (copy.fileIsWhole) {
             ::unlink(copy.path.c_str());
@@ -275,6 +303,15 @@ void RemoveNeedlessCopies(const std::string& file) {
                 ::unlink(path.c_str());
             }
         });
+}
+
+void RemoveCopiesOfEarlierWrites(const std::string& file) {
+    const auto remove = [](const std::string& path, const CopyName& name) {
+        if (IsOwnOrEnded(name.pid)) {
+            ::unlink(path.c_str());
+        }
+    };
+    ForEachCopy(file, remove, remove);
 }
 
 void RestoreFromCopy(const std::string& file, const std::string& copy) {

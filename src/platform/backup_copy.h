@@ -31,13 +31,16 @@ private:
 };
 
 // The cache folder cannot be made or written, so no copy can be kept; the code is the cause's.
+// An untrusted folder is another user's, or others may write it: what lies there is not used.
 class CacheFolderUnusable : public std::system_error {
 public:
-    CacheFolderUnusable(const std::string& folder, int error);
+    CacheFolderUnusable(const std::string& folder, int error, bool untrusted = false);
     const std::string& folder() const { return folder_; }
+    bool untrusted() const { return untrusted_; }
 
 private:
     std::string folder_;
+    bool untrusted_;
 };
 
 // An in-place write failed, and so did putting the old content back: the copy holds it. The
@@ -60,12 +63,19 @@ struct LeftoverCopy {
     bool fileIsWhole = false;
 };
 
-// The leftover copies of file, oldest first; none where the cache folder cannot be read.
+// The leftover copies of file, oldest first, of this process and of processes that have ended:
+// another instance's copy is its own while it writes. None where the cache folder cannot be
+// read, or is not the user's alone.
 std::vector<LeftoverCopy> LeftoverCopies(const std::string& file);
 
 // Removes the leftover copies of file that it does not need, since it holds one of the two
 // contents whole, and the pieces of copies whose writing process has ended. Best effort.
 void RemoveNeedlessCopies(const std::string& file);
+
+// After a save of file has succeeded, no copy of an earlier write is its content any more: one
+// put back would take the save away. Removes the copies and pieces of this process and of
+// processes that have ended. Best effort.
+void RemoveCopiesOfEarlierWrites(const std::string& file);
 
 // Puts the copy's content back into file (crash-safe) and removes the copy. Throws
 // std::system_error carrying the errno of the cause, with file and copy as they were.

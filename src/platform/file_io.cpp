@@ -16,7 +16,31 @@ NotARegularFile::NotARegularFile(const std::string& path)
     : std::system_error(EINVAL, std::generic_category(), "not a regular file: " + path),
       path_(path) {}
 
+ForeignLink::ForeignLink(const std::string& path)
+    : std::system_error(EACCES, std::generic_category(), "another user's link: " + path),
+      path_(path) {}
+
+void RefuseForeignLink(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat parent {};
+    if (::stat(folder.c_str(), &parent) != 0) {
+        return;
+    }
+    const bool shared = (parent.st_mode & S_ISVTX) != 0 && (parent.st_mode & S_IWOTH) != 0;
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != parent.st_uid) {
+        throw ForeignLink(path);
+    }
+}
+
 int OpenRegularFile(const std::string& path, int flags) {
+    RefuseForeignLink(path);
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         ThrowErrno(errno, "cannot open " + path);

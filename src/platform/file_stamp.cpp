@@ -32,6 +32,11 @@ FileStamp StampOf(int fd) {
     return ::fstat(fd, &status) == 0 ? StampOfStatus(status) : FileStamp{};
 }
 
+bool SameContent(const FileStamp& a, const FileStamp& b) {
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified;
+}
+
 FileChangedMeanwhile::FileChangedMeanwhile(const std::string& path)
     : std::system_error(ESTALE, std::generic_category(), "changed since it was read: " + path) {}
 

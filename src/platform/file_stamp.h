@@ -19,6 +19,11 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// Whether two stamps tell the same content: the same file, of the same size, last written at the
+// same time. A change of the status alone (the mode, a link, an attribute, the access time) moves
+// only the status change time and leaves the content as it was.
+bool SameContent(const FileStamp& a, const FileStamp& b);
+
 // The stamp of the file at path (file system encoding); a name that leads to no file, or that
 // cannot be looked at, has the stamp of a missing file.
 FileStamp StampOf(const std::string& path);

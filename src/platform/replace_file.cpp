@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include "platform/checksum.h"
+#include "platform/backup_copy.h"
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/write_in_place.h"
@@ -95,23 +96,31 @@ void RemoveTempFilesOfEndedProcesses(const fs::path& folder) {
     }
 }
 
-// Renaming over a link would replace the link itself, so the file written is its final target.
-fs::path FollowLinks(fs::path path) {
-    constexpr int kMaxLinks = 40;  // the kernel's own limit before ELOOP
-    for (int links = 0;; ++links) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error))) {
-            return path;
-        }
-        if (links == kMaxLinks) {
-            ThrowErrno(ELOOP, "too many links at " + path.string());
-        }
-        const fs::path target = fs::read_symlink(path, error);
-        if (error) {
-            ThrowErrno(error.value(), "cannot read the link " + path.string());
-        }
-        path = target.is_absolute() ? target : path.parent_path() / target;
+// Renaming over a link would replace the link itself, so the file written is the one it leads
+// to. The kernel follows the links, as for any open, so that its protections apply; a link
+// another user put in a shared folder is refused (ForeignLink). Where the link leads to no file,
+// the kernel makes the file there, empty, as any program's save through the link would.
+fs::path FinalTarget(const std::string& path, mode_t newFileMode) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        return path;
     }
+    RefuseForeignLink(path);
+    int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    newFileMode);
+    }
+    if (fd < 0) {
+        ThrowErrno(errno, "cannot follow the link " + path);
+    }
+    const FileDescriptor file(fd);
+    std::error_code error;
+    const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    if (error) {
+        ThrowErrno(error.value(), "cannot tell where the link " + path + " leads");
+    }
+    return target;
 }
 
 struct ExistingFile {
@@ -264,12 +273,13 @@ private:
 std::optional<FileStamp> ReplaceThroughTempFile(const fs::path& target,
                                                 const std::optional<ExistingFile>& existing,
                                                 const FileContent& content,
-                                                const std::optional<FileStamp>& unchangedSince) {
+                                                const std::optional<FileStamp>& unchangedSince,
+                                                mode_t newFileMode) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     RemoveTempFilesOfEndedProcesses(folder);
     std::optional<TempFile> temp;
     try {
-        temp.emplace(folder, existing ? 0600 : 0666);
+        temp.emplace(folder, existing ? 0600 : newFileMode);
     } catch (const std::system_error& e) {
         const int error = e.code().value();
         if (existing && (error == EACCES || error == EPERM)) {
@@ -303,11 +313,12 @@ std::optional<FileStamp> ReplaceThroughTempFile(const fs::path& target,
 }  // namespace
 
 FileStamp ReplaceFileAtomically(const std::string& path, const FileContent& content,
-                                const std::optional<FileStamp>& unchangedSince) {
+                                const std::optional<FileStamp>& unchangedSince,
+                                mode_t newFileMode) {
     if (path.empty()) {
         ThrowErrno(ENOENT, "no file name");
     }
-    const fs::path target = FollowLinks(path);
+    const fs::path target = FinalTarget(path, newFileMode);
     // A missing folder on the way makes the temporary file fail with ENOENT, so only a missing
     // file in an existing folder is created.
     const std::optional<ExistingFile> existing = InspectExisting(target);
@@ -315,30 +326,35 @@ FileStamp ReplaceFileAtomically(const std::string& path, const FileContent& cont
     // The file written in place must be the one checked: in a folder that others may write, it
     // may have been swapped for another since.
     const auto inPlace = [&] {
-        WriteInPlace(target, content.Whole(), unchangedSince.value_or(existing->stamp));
-        return FileStamp{};
+        return WriteInPlace(target, content.Whole(), unchangedSince.value_or(existing->stamp));
     };
-    if (existing && existing->links > 1) {
-        return inPlace();
+    std::optional<FileStamp> written;
+    if (!existing || existing->links == 1) {
+        written = ReplaceThroughTempFile(target, existing, content, unchangedSince, newFileMode);
     }
-    const std::optional<FileStamp> written =
-        ReplaceThroughTempFile(target, existing, content, unchangedSince);
-    if (!written) {
-        return inPlace();
+    if (written) {
+        // The rename itself changes the file's status time, so the file is known by what a
+        // write changes: another program that wrote it since, or put another file in its
+        // place, has changed its identity, size or time of last write. As with every stamp, a
+        // write of the same size within the same tick of the file system's clock goes unseen.
+        const FileStamp now = StampOf(path);
+        written = SameContent(now, *written) ? now : FileStamp{};
+    } else {
+        written = inPlace();
     }
-    // The rename itself changes the file's status time, so the file is known by what a write
-    // changes: another program that wrote it since, or put another file in its place, has
-    // changed its identity, size or time of last write. As with every stamp, a write of the same
-    // size within the same tick of the file system's clock goes unseen.
-    const FileStamp now = StampOf(path);
-    const bool stillWritten = now.device == written->device && now.inode == written->inode &&
-                              now.size == written->size && now.modified == written->modified;
-    return stillWritten ? now : FileStamp{};
+    RemoveCopiesOfEarlierWrites(path);
+    return *written;
 }
 
 FileStamp ReplaceFileAtomically(const std::string& path, std::string_view content,
-                                const std::optional<FileStamp>& unchangedSince) {
-    return ReplaceFileAtomically(path, ByteContent(content), unchangedSince);
+                                const std::optional<FileStamp>& unchangedSince,
+                                mode_t newFileMode) {
+    return ReplaceFileAtomically(path, ByteContent(content), unchangedSince, newFileMode);
+}
+
+mode_t NewFileModeFor(const std::string& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 0666 : 0600;
 }
 
 }  // namespace kanadex

@@ -27,7 +27,8 @@ void OverwriteAndFlush(int fd, std::string_view content) {
 
 }  // namespace
 
-void WriteInPlace(const std::string& path, std::string_view content, const FileStamp& expected) {
+FileStamp WriteInPlace(const std::string& path, std::string_view content,
+                       const FileStamp& expected) {
     // The file is flushed before it is closed, so a late close error tells nothing new.
     const FileDescriptor file(OpenRegularFile(path, O_RDWR | O_NOFOLLOW));
     if (StampOf(file.get()) != expected) {
@@ -52,7 +53,9 @@ void WriteInPlace(const std::string& path, std::string_view content, const FileS
         copy.Remove();
         throw;
     }
+    const FileStamp written = StampOf(file.get());
     copy.Remove();
+    return written;
 }
 
 }  // namespace kanadex

@@ -14,7 +14,9 @@ namespace kanadex {
 // errno of the cause; when even putting the old content back fails, the copy stays.
 // The file is written only while it is still the file that was checked, with the stamp
 // expected: a link put in its place is not followed, another file or a change since is left
-// alone (FileChangedMeanwhile).
-void WriteInPlace(const std::string& path, std::string_view content, const FileStamp& expected);
+// alone (FileChangedMeanwhile). Returns the stamp the write left on the file, taken from the file
+// written, so that a write by another program after it is not taken for this one.
+FileStamp WriteInPlace(const std::string& path, std::string_view content,
+                       const FileStamp& expected);
 
 }  // namespace kanadex

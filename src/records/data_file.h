@@ -3,6 +3,8 @@
 #include "platform/file_stamp.h"
 #include "records/line_list.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -67,8 +69,9 @@ EInOutError WithFileName(const std::string& file, const EInOutError& error);
 // Any other file of the user's (contacts coming in or going out), whole; the messages are those
 // above, after the file's name.
 std::string LoadFileBytes(const std::string& file);
-// Crash-safe as SaveAllLines.
-void SaveFileBytes(const std::string& file, std::string_view bytes);
+// Crash-safe as SaveAllLines. A file not there yet is made with newFileMode (see
+// NewFileModeFor), less the umask.
+void SaveFileBytes(const std::string& file, std::string_view bytes, mode_t newFileMode);
 
 // Changes the lines read from the file; false when there is nothing to write.
 using LineChange = std::function<bool(LineList&)>;

@@ -72,9 +72,9 @@ void SaveAllLines(const std::string& file, const LineList& list) {
     }
 }
 
-void SaveFileBytes(const std::string& file, std::string_view bytes) {
+void SaveFileBytes(const std::string& file, std::string_view bytes, mode_t newFileMode) {
     try {
-        ReplaceFileAtomically(file, bytes);
+        ReplaceFileAtomically(file, bytes, std::nullopt, newFileMode);
     } catch (const std::system_error& cause) {
         ThrowNamedInOutError(file, cause);
     }

@@ -141,6 +141,8 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     }
     const EditStep& step = from.back();
     LineList lines;
+    FileStamp written;
+    KeyedLines keyed;
     // The parts of a step of several lines are taken back last first, done again first first.
     std::vector<const EditStep*> parts;
     for (const EditStep& part : step.parts) {
@@ -151,21 +153,25 @@ std::optional<StepPlace> Move(const std::string& file, std::deque<EditStep>& fro
     } else if (fromSide == &EditStep::after) {
         std::reverse(parts.begin(), parts.end());
     }
-    const bool written = ChangeAllLines(file, lines, [&](LineList& read) {
-        for (const EditStep* part : parts) {
-            if (!Shows(read, *part, fromSide)) {
-                return false;
+    const bool changed = ChangeAllLines(
+        file, lines,
+        [&](LineList& read) {
+            for (const EditStep* part : parts) {
+                if (!Shows(read, *part, fromSide)) {
+                    return false;
+                }
+                Put(read, *part, fromSide, toSide);
             }
-            Put(read, *part, fromSide, toSide);
-        }
-        return true;
-    });
-    if (!written) {
+            return true;
+        },
+        written, keyed);
+    if (!changed) {
         history.Clear();
         return std::nullopt;
     }
     const EditStep& shown = step.parts.empty() ? step : step.parts.front();
     StepPlace place;
+    place.written = written;
     place.index = shown.index;
     place.line = shown.*toSide;
     place.key = GetField(shown.before ? *shown.before : *shown.after, 1);

@@ -43,6 +43,7 @@ struct StepPlace {
     std::optional<std::string> line;
     std::string key;
     std::size_t row = 0;
+    FileStamp written;  // as ChangeAllLines tells it
 };
 
 // The last confirmed changes of one data file, to take back and do again. Undo and redo read

@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "records/data_file.h"
 #include "platform/file_io.h"
+#include "platform/file_stamp.h"
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
@@ -119,9 +120,14 @@ std::string Utf8FileMessage(const std::string& path, Utf8Form form) {
 
 Utf8Conversion ConvertToShiftJis(const std::string& path) {
     std::string original;
+    FileStamp read;
     try {
         const FileDescriptor file(OpenRegularFile(path, O_RDONLY));
+        read = StampOf(file.get());
         original = ReadAll(file.get());
+        if (StampOf(file.get()) != read) {
+            throw FileBeingWritten(path);
+        }
     } catch (const std::system_error& cause) {
         ThrowInOutError(path, cause);
     }
@@ -135,15 +141,18 @@ Utf8Conversion ConvertToShiftJis(const std::string& path) {
         result.unmappable = std::move(encoded.unmappable);
         return result;
     }
+    // The original holds what the data file holds, so it is no more open to others than that.
     result.backup = BackupName(path);
     try {
-        ReplaceFileAtomically(result.backup, original);
+        ReplaceFileAtomically(result.backup, original, std::nullopt, NewFileModeFor(path));
     } catch (const std::system_error& cause) {
         ThrowInOutError(result.backup, cause);
     }
+    // As every write of the data file: what another program wrote since the read is kept.
     try {
-        ReplaceFileAtomically(path, encoded.bytes);
+        ReplaceFileAtomically(path, encoded.bytes, read);
     } catch (const std::system_error& cause) {
+        ::unlink(result.backup.c_str());
         ThrowInOutError(path, cause);
     }
     result.converted = true;

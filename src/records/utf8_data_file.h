@@ -38,8 +38,9 @@ struct Utf8Conversion {
 // Converts a UTF-8 data file to Shift-JIS in place (crash-safe): the byte-order mark goes, line
 // ends become CR LF, and the JIS forms that Linux input gives (〜 and a few more) become the
 // code page's own, as when they are typed. The original is first kept beside the file as
-// "<name>.utf8", or "<name>.utf8.<n>" when that is taken. When Shift-JIS cannot hold a
-// character, nothing is written and the characters are listed. Throws EInOutError.
+// "<name>.utf8", or "<name>.utf8.<n>" when that is taken, with no wider mode than the file's.
+// When Shift-JIS cannot hold a character, nothing is written and the characters are listed.
+// Throws EInOutError; a file that another program wrote after it was read is left as it is.
 Utf8Conversion ConvertToShiftJis(const std::string& path);
 
 }  // namespace kanadex

@@ -1,11 +1,14 @@
 #include "app/contacts_command.h"
 
+#include "platform/backup_copy.h"
 #include "settings/rw_ini.h"
 #include "support/cp932.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,13 +79,18 @@ TEST(ContactsCommandTest, ImportSaysWhatBecameOfEachCard) {
     test::TempDir dir;
     const std::string book = dir.File("book.csv");
     test::WriteBytes(book, kBook);
+    // A card with nothing to call it by would be a record no name list could show.
+    const std::string nameless = dir.File("nameless.vcf");
+    test::WriteBytes(nameless,
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:000\r\nEND:VCARD\r\n"
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN: \r\nEND:VCARD\r\n");
     const CommandRun run = RunCommand({"--import-vcard", Fixture("duplicates.vcf"),
-                                Fixture("no-reading.vcf"), Fixture("rfc6350-4.0.vcf"),
-                                "--data-file", book, "--unknown-key", "さ"});
+                                       Fixture("no-reading.vcf"), Fixture("rfc6350-4.0.vcf"),
+                                       nameless, "--data-file", book, "--unknown-key", "さ"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out,
-              "vCard 読み込み: 2 件を追加、重複 2 件を省略、Shift-JIS にない文字のため 1 件を"
-              "読み込まず、読みの分からない 0 件はキー「さ」に入れました。\n");
+              "vCard 読み込み: 2 件を追加、重複 2 件を省略、Shift-JIS にない文字のため 1 件と"
+              "名前のない 2 件を読み込まず、読みの分からない 0 件はキー「さ」に入れました。\n");
     EXPECT_EQ(run.err, "Smith John: Shift-JIS にない文字があります: 🎉\n");
     EXPECT_EQ(test::ReadBytes(book), kBook.substr(0, kBook.find("\r\n") + 2) +
                                          Cp932("あ,青木 一郎,000-0000-0101,,,,\r\n"
@@ -119,6 +127,38 @@ TEST(ContactsCommandTest, RefusedImportExitsWithOneAndWritesNothing) {
     }
     EXPECT_EQ(test::ReadBytes(book), kBook);
     EXPECT_EQ(test::FolderEntries(dir.path()), (std::set<std::string>{"book.csv", "broken.vcf"}));
+}
+
+// A data file that a save cut short left torn, with its old content in a copy, is left to the
+// window, which asks what to do: an import or export would read the torn file, and the import's
+// save would take the copy away.
+TEST(ContactsCommandTest, ATornDataFileIsLeftWithItsCopyToTheWindow) {
+    test::TempDir dir;
+    ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    const std::string book = dir.File("book.csv");
+    test::WriteBytes(book, kBook);
+    const BackupCopy copy(book, kBook, "the new content");  // the save never got to remove it
+    const std::string torn = kBook.substr(0, 20) + "half";
+    test::WriteBytes(book, torn);
+    const std::vector<std::string> kCommands[] = {
+        {"--import-vcard", Fixture("rfc6350-4.0.vcf"), "--data-file", book},
+        {"--export-vcard", dir.File("out.vcf"), "--data-file", book},
+    };
+    for (const auto& arguments : kCommands) {
+        SCOPED_TRACE(arguments[0]);
+        const CommandRun run = RunCommand(arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "データファイル " + book +
+                               " は保存の途中で止まったため、壊れている可能性があります。"
+                               "保存する前の内容の控えが " +
+                               copy.path() +
+                               " にあります。Kanadex のウィンドウで開くと、"
+                               "控えの内容に戻すかどうかを選べます\n");
+    }
+    EXPECT_EQ(test::ReadBytes(book), torn);
+    EXPECT_EQ(test::ReadBytes(copy.path()), kBook);
+    EXPECT_EQ(test::FolderEntries(dir.path()), (std::set<std::string>{"book.csv", "cache"}));
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 // Without --data-file, the data set in use as the settings file names it.

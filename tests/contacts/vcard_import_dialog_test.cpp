@@ -45,9 +45,10 @@ TEST(VCardImportDialogTest, PreviewShowsEachCardAsItWouldBeFiled) {
     EXPECT_EQ(Cell(dialog, 1, 7), QStringLiteral("追加"));
     EXPECT_EQ(Cell(dialog, 2, 7), QStringLiteral("重複"));
     EXPECT_EQ(Cell(dialog, 3, 7), QStringLiteral("読み込まない (Shift-JIS にない文字: 🎉)"));
-    EXPECT_EQ(dialog.Counts->text(),
-              QStringLiteral("5 件のうち 追加 2 件、重複 2 件、Shift-JIS にない文字のため読み込まない"
-                             " 1 件。読みの分からない 0 件はキー「1」に入ります。"));
+    EXPECT_EQ(
+        dialog.Counts->text(),
+        QStringLiteral("5 件のうち 追加 2 件、重複 2 件、Shift-JIS にない文字のため読み込まない"
+                       " 1 件、名前のない 0 件。読みの分からない 0 件はキー「1」に入ります。"));
     EXPECT_TRUE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
 }
 

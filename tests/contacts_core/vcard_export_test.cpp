@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unicode/uloc.h>
 
@@ -135,6 +136,33 @@ TEST_F(VCardExportTest, ExportOfAMissingFileWritesNothing) {
     test::WriteBytes(dir.File("out.vcf"), "old");
     EXPECT_THROW(ExportVCards(dir.File("missing.csv"), dir.File("out.vcf")), EInOutError);
     EXPECT_EQ(test::ReadBytes(dir.File("out.vcf")), "old");
+}
+
+// An export holds the records of the data file, so a new one is no more open to others than the
+// data file, whatever the umask. An export that is there already keeps its own mode.
+TEST_F(VCardExportTest, ANewExportTakesTheDataFilesMode) {
+    const mode_t oldUmask = ::umask(022);
+    test::TempDir dir;
+    const std::string book = dir.File("book.csv");
+    test::WriteBytes(book, "0,x,Tel\r\n1,Name,1\r\n");
+    const auto mode = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    for (const mode_t bookMode : {0600, 0640}) {
+        SCOPED_TRACE("mode " + std::to_string(bookMode));
+        ASSERT_EQ(::chmod(book.c_str(), bookMode), 0);
+        const std::string out = dir.File("new " + std::to_string(bookMode) + ".vcf");
+        ExportVCards(book, out);
+        EXPECT_EQ(mode(out), bookMode);
+    }
+    const std::string existing = dir.File("existing.vcf");
+    test::WriteBytes(existing, "");
+    ASSERT_EQ(::chmod(existing.c_str(), 0644), 0);
+    ExportVCards(book, existing);
+    EXPECT_EQ(mode(existing), 0644u);
+    ::umask(oldUmask);
 }
 
 }  // namespace

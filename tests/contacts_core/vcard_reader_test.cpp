@@ -117,26 +117,62 @@ TEST(VCardReaderTest, EscapesAndCharacterSets) {
     }
 }
 
+// A malformed file is refused with the line that is wrong, and what is wrong where a hostile or
+// odd file holds it: an encoding the reader does not read, a control character in a value (not "a
+// character Shift-JIS lacks"), a value line longer than a field or a memo line can show, base64
+// that is none.
 TEST(VCardReaderTest, MalformedFilesAreRefusedWithTheLine) {
+    const auto card = [](const std::string& lines) {
+        return "BEGIN:VCARD\r\n" + lines + "\r\nEND:VCARD\r\n";
+    };
+    const auto wide = [](std::string_view text, int width, bool bigEndian) {
+        std::string bytes;
+        for (const char c : text) {
+            std::string unit(static_cast<std::size_t>(width), '\0');
+            unit[bigEndian ? unit.size() - 1 : 0] = c;
+            bytes += unit;
+        }
+        return bytes;
+    };
+    const std::string text = card("VERSION:3.0\r\nFN:a");
+    const std::string utf16 =
+        "UTF-16 で保存されたファイルです。UTF-8 か Shift-JIS の vCard だけを読めます";
+    const std::string utf32 =
+        "UTF-32 で保存されたファイルです。UTF-8 か Shift-JIS の vCard だけを読めます";
     const struct {
         const char* what;
         std::string bytes;
-        const char* line;
+        std::string start;  // of the message
     } kCases[] = {
         {"text before a card", "hello\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", "1 行目"},
         {"no end", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n", "1 行目"},
         {"card in a card", "BEGIN:VCARD\r\nVERSION:3.0\r\nBEGIN:VCARD\r\n", "3 行目"},
         {"no version", "BEGIN:VCARD\r\nFN:a\r\nEND:VCARD\r\n", "1 行目"},
         {"unknown version", "BEGIN:VCARD\r\nVERSION:5.0\r\nEND:VCARD\r\n", "2 行目"},
-        {"unknown charset",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=EUC-JP:a\r\nEND:VCARD\r\n", "3 行目"},
+        {"unknown charset", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=EUC-JP:a\r\nEND:VCARD\r\n",
+         "3 行目"},
         {"bad quoted-printable",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:=G1\r\nEND:VCARD\r\n",
          "3 行目"},
         {"line without colon", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN\r\nEND:VCARD\r\n", "3 行目"},
-        {"UTF-8 that is not", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:\xff\r\nEND:VCARD\r\n",
-         "3 行目"},
+        {"UTF-8 that is not",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:\xff\r\nEND:VCARD\r\n", "3 行目"},
         {"end of another thing", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCALENDAR\r\n", "3 行目"},
+        {"UTF-16 with its mark", "\xFF\xFE" + wide(text, 2, false), utf16},
+        {"UTF-16 big-endian without a mark", wide(text, 2, true), utf16},
+        {"UTF-32", wide(text, 4, false), utf32},
+        {"UTF-32 big-endian", wide(text, 4, true), utf32},
+        {"NUL in quoted-printable", card("VERSION:2.1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=00b"),
+         "3 行目: NOTE の値に制御文字 U+0000 があります (1 行目からの vCard)"},
+        {"Ctrl-Z in a name", card("VERSION:3.0\r\nFN:a\x1A b"),
+         "3 行目: FN の値に制御文字 U+001A があります (1 行目からの vCard)"},
+        {"a name too long", card("VERSION:3.0\r\nN:" + std::string(4097, 'n')),
+         "3 行目: N の値が 4096 バイトを超えています (1 行目からの vCard)"},
+        {"a memo line too long",
+         card("VERSION:3.0\r\nFN:a\r\nNOTE:short\\n" + std::string(4097, 'm') + "\\nshort"),
+         "4 行目: NOTE の値が 4096 バイトを超えています (1 行目からの vCard)"},
+        {"base64 that is none", card("VERSION:3.0\r\nPHOTO;ENCODING=b:@@@@"),
+         "3 行目: BASE64 の値が正しくありません"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -144,9 +180,23 @@ TEST(VCardReaderTest, MalformedFilesAreRefusedWithTheLine) {
             ReadVCards(c.bytes);
             ADD_FAILURE() << "read";
         } catch (const VCardError& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with(c.line)) << error.what();
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.start)) << error.what();
         }
     }
+}
+
+// The limits leave what a card commonly holds: lines of a memo each as long as a line may be, a
+// tab, a photo of any size, text in base64.
+TEST(VCardReaderTest, WhatIsWithinTheLimitsIsRead) {
+    const std::string line(4096, 'm');
+    const std::vector<VCard> cards =
+        ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\tb\r\nNOTE:" + line + "\\n" + line +
+                   "\r\nPHOTO;ENCODING=b:" + std::string(20000, 'A') +
+                   "\r\nTITLE;ENCODING=b:44GC\r\nEND:VCARD\r\n");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(TextOf(cards[0], "FN"), "a\tb");
+    EXPECT_EQ(TextOf(cards[0], "NOTE"), line + "\n" + line);
+    EXPECT_EQ(TextOf(cards[0], "TITLE"), "あ");
 }
 
 TEST(VCardReaderTest, EmptyFileHasNoCards) {

@@ -2,8 +2,11 @@
 // message and error number of the failure.
 //   kanadex_fault_save data <file> <lines>   SaveAllLines with the lines NewLines(<lines>)
 //   kanadex_fault_save ini <file>            WriteIni, Left=7 and Path=vi among the keys
+//   kanadex_fault_save utf8 <file>           ConvertToShiftJis
+//   kanadex_fault_save bytes <file> <lines>  SaveFileBytes, as an export, with those lines
 #include "fault/new_lines.h"
 #include "records/data_file.h"
+#include "records/utf8_data_file.h"
 #include "settings/rw_ini.h"
 
 #include <cstdio>
@@ -14,7 +17,8 @@
 int main(int argc, char** argv) {
     using namespace kanadex;
     if (argc < 3) {
-        std::fputs("usage: kanadex_fault_save data <file> <lines> | ini <file>\n", stderr);
+        std::fputs("usage: kanadex_fault_save data|bytes <file> <lines> | ini|utf8 <file>\n",
+                   stderr);
         return 2;
     }
     const std::string_view what = argv[1];
@@ -27,6 +31,14 @@ int main(int argc, char** argv) {
             WinLeft = 7;
             EditorPath = "vi";
             WriteIni();
+        } else if (what == "bytes" && argc == 4) {
+            std::string bytes;
+            for (const std::string_view line : test::NewLines(std::atoi(argv[3]))) {
+                bytes.append(line).append("\r\n");
+            }
+            SaveFileBytes(file, bytes, 0600);
+        } else if (what == "utf8") {
+            ConvertToShiftJis(file);
         } else {
             return 2;
         }

@@ -6,6 +6,8 @@
 //                         crosses the limit is cut short there, and every later one fails (or,
 //                         with the error number 0, kills the process)
 //   KANADEX_FAULT_ERRNO   the error number; 0 kills the process with SIGKILL at that call
+//   KANADEX_FAULT_APPEND  instead of a failure: "<file>:<text>", another program appends text
+//                         to file just before that call, which then goes through
 // Calls under the folder are counted and the descriptors opened there remembered; the others
 // pass unchanged.
 #include <dlfcn.h>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -29,6 +32,7 @@ struct Fault {
     long nth = 0;
     long after = -1;
     int error = 0;
+    const char* append = nullptr;
     long calls = 0;
     bool fdUnder[kMaxFds] = {};
 };
@@ -49,6 +53,7 @@ Fault& TheFault() {
         if (const char* error = std::getenv("KANADEX_FAULT_ERRNO")) {
             f.error = std::atoi(error);
         }
+        f.append = std::getenv("KANADEX_FAULT_APPEND");
         return f;
     }();
     return fault;
@@ -65,10 +70,35 @@ bool PathUnder(const char* path) {
 
 bool FdUnder(int fd) { return fd >= 0 && fd < kMaxFds && TheFault().fdUnder[fd]; }
 
+template <typename Function>
+Function Next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+// The write of another program, by the calls underneath this shim, so that it is not counted.
+void AppendAsAnotherProgram(const char* request) {
+    const char* colon = std::strchr(request, ':');
+    if (colon == nullptr) {
+        return;
+    }
+    char path[4096] = {};
+    std::memcpy(path, request, std::min<std::size_t>(colon - request, sizeof path - 1));
+    using OpenAtFunction = int (*)(int, const char*, int, ...);
+    const int fd = Next<OpenAtFunction>("openat")(AT_FDCWD, path, O_WRONLY | O_APPEND);
+    if (fd >= 0) {
+        Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, colon + 1, std::strlen(colon + 1));
+        Next<int (*)(int)>("close")(fd);
+    }
+}
+
 // Whether this call, one of the kind under the folder, is the one to fail; sets errno then.
 bool Fails(const char* call) {
     Fault& f = TheFault();
     if (std::strcmp(f.call, call) != 0 || f.after >= 0 || ++f.calls != f.nth) {
+        return false;
+    }
+    if (f.append != nullptr) {
+        AppendAsAnotherProgram(f.append);
         return false;
     }
     if (f.error == 0) {
@@ -76,11 +106,6 @@ bool Fails(const char* call) {
     }
     errno = f.error;
     return true;
-}
-
-template <typename Function>
-Function Next(const char* name) {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 int Opened(int fd, const char* path) {

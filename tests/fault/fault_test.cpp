@@ -36,8 +36,10 @@ struct SaveRun {
 };
 
 // Runs the saving helper with the shim preloaded and the fault set for the files under folder.
+// With append ("<file>:<text>"), the fault's call does not fail: another program appends the text
+// to the file just before it.
 SaveRun SaveWithFault(const std::string& folder, const std::string& cache, const Fault& fault,
-                      const std::vector<std::string>& arguments) {
+                      const std::vector<std::string>& arguments, const std::string& append = {}) {
     int output[2];
     if (::pipe(output) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -59,6 +61,9 @@ SaveRun SaveWithFault(const std::string& folder, const std::string& cache, const
         ::setenv("KANADEX_FAULT_NTH", std::to_string(fault.nth).c_str(), 1);
         ::setenv("KANADEX_FAULT_AFTER", std::to_string(fault.after).c_str(), 1);
         ::setenv("KANADEX_FAULT_ERRNO", std::to_string(fault.error).c_str(), 1);
+        if (!append.empty()) {
+            ::setenv("KANADEX_FAULT_APPEND", append.c_str(), 1);
+        }
         std::vector<char*> argv{const_cast<char*>(KANADEX_FAULT_SAVE)};
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -188,6 +193,57 @@ TEST_F(FaultTest, InPlaceWriteThatCannotBeUndoneKeepsTheCopy) {
         output,
         "I/O エラー (28)。データファイルが壊れている可能性があります。書き込み前の内容の控えを " +
             cache_ + "/kanadex/" + *copies.begin() + " に残しました\n");
+}
+
+// A write that tore a file other than the data file, an export, and could not put the old
+// content back says so and where the copy is; the next whole write of the file takes the copy
+// away, as it does any copy of an earlier write.
+TEST_F(FaultTest, TornExportSaysSoAndItsCopyGoesOnceItIsWholeAgain) {
+    const std::string out = folder_ + "/out.vcf";
+    WriteBytes(out, old_);
+    fs::create_hard_link(out, folder_ + "/out-link.vcf");
+    const std::string output =
+        SaveWithFault(folder_, cache_, {"write", 0, 4096, ENOSPC},
+                      {"bytes", out, std::to_string(kNewLines)})
+            .output;
+    const std::set<std::string> copies = FolderEntries(cache_ + "/kanadex");
+    ASSERT_EQ(copies.size(), 1u) << output;
+    EXPECT_EQ(output, out + ": I/O エラー (28)。このファイルが壊れている可能性があります。" +
+                          "書き込み前の内容の控えを " + cache_ + "/kanadex/" + *copies.begin() +
+                          " に残しました\n");
+    EXPECT_EQ(SaveWithFault(folder_, cache_, {}, {"bytes", out, "10"}).output, "ok\n");
+    EXPECT_EQ(ReadBytes(out), WithCrLf(test::NewLines(10)));
+    EXPECT_TRUE(FolderEntries(cache_ + "/kanadex").empty());
+}
+
+// The copy of a save killed half-way is offered back only until a save succeeds after it: the
+// file then holds neither content of the copy's write, and putting the copy back would take the
+// later save away.
+TEST_F(FaultTest, ACopyOfATornSaveGoesWithTheNextSave) {
+    ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+    fs::create_hard_link(file_, folder_ + "/link.txt");
+    EXPECT_TRUE(SaveData({"write", 0, 4096, 0}).killed);
+    ASSERT_EQ(LeftoverCopies(file_).size(), 1u);
+    EXPECT_EQ(SaveWithFault(folder_, cache_, {}, {"data", file_, "10"}).output, "ok\n");
+    EXPECT_EQ(ReadBytes(file_), WithCrLf(test::NewLines(10)));
+    EXPECT_TRUE(LeftoverCopies(file_).empty());
+    EXPECT_TRUE(FolderEntries(cache_ + "/kanadex").empty());
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
+// A UTF-8 data file that another program writes between the conversion's read and its write
+// keeps that write: nothing is converted, and the original's copy beside it goes again.
+TEST_F(FaultTest, ConversionToShiftJisKeepsAWriteMadeMeanwhile) {
+    const std::string utf8 = "0,見出し\nあ,名前\n";
+    WriteBytes(file_, utf8);
+    const std::string output =
+        SaveWithFault(folder_, cache_, {"rename", 1, -1, 0}, {"utf8", file_}, file_ + ":い,追記\n")
+            .output;
+    EXPECT_EQ(output,
+              "ほかのプログラムがデータファイルに書き込んでいます。"
+              "書き込みが終わってからやり直してください\n");
+    EXPECT_EQ(ReadBytes(file_), utf8 + "い,追記\n");
+    EXPECT_EQ(FolderEntries(folder_), (std::set<std::string>{"data.txt"}));
 }
 
 // A process killed while it writes leaves its temporary file; it holds what the file's mode lets

@@ -13,7 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,7 +146,10 @@ TEST_F(ReloadTest, ASwitchBetweenKanaAndCustomTabsSetsThePageUpAnew) {
     EXPECT_EQ(form->TabControl1->tabText(0), QString());
 }
 
-TEST_F(ReloadTest, TheProgramsOwnSaveDoesNotReload) {
+// Neither the program's own save nor what a backup or sync tool does to the file's status alone
+// (its mode set again, an extended attribute, a second hard link, its times set to what they
+// were) changes the content: the page is not read again and the undo history stays.
+TEST_F(ReloadTest, TheProgramsOwnSaveAndAChangeOfStatusDoNotReload) {
     auto form = OpenOnPageKu();
     QSignalSpy changed(form->DataWatcher, &DataFileWatcher::changed);
     SetTForm3Answer([](TForm3& d) {
@@ -151,6 +160,37 @@ TEST_F(ReloadTest, TheProgramsOwnSaveDoesNotReload) {
     WaitUntilSettled(*form);
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_TRUE(form->mnuUndo->isEnabled());  // a reload would have dropped it
+    const std::string path = data();
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } kChanges[] = {
+        {"the same mode set again", [&] { return ::chmod(path.c_str(), 0644) == 0; }},
+        {"an extended attribute",
+         [&] { return ::setxattr(path.c_str(), "user.backup", "1", 1, 0) == 0; }},
+        {"a second hard link",
+         [&] { return ::link(path.c_str(), dir.File("backup.csv").c_str()) == 0; }},
+        {"its times set again, as a copy tool keeps them",
+         [&] {
+             struct stat status {};
+             if (::stat(path.c_str(), &status) != 0) {
+                 return false;
+             }
+             const timespec times[2] = {{0, UTIME_NOW}, status.st_mtim};
+             return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+         }},
+    };
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.what);
+        if (!c.change()) {
+            ASSERT_EQ(errno, ENOTSUP);  // the file system takes no such attribute
+            continue;
+        }
+        WaitUntilSettled(*form);
+        EXPECT_TRUE(changed.isEmpty());
+        EXPECT_TRUE(form->mnuUndo->isEnabled());
+    }
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(ReloadTest, WaitsWhileTheEditDialogIsOpen) {

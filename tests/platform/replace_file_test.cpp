@@ -1,15 +1,20 @@
 #include "platform/replace_file.h"
 
+#include "platform/backup_copy.h"
+#include "platform/file_io.h"
 #include "platform/write_in_place.h"
 #include "support/as_user.h"
 #include "support/temp_dir.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -172,7 +177,8 @@ TEST(ReplaceFileTest, HardLinkedFileIsWrittenInPlaceAndStaysLinked) {
 }
 
 // A caller may know the file holds what was written as long as it keeps the stamp told; a file
-// written in place tells none, as a copy of its old content was taken beside it.
+// written in place tells the stamp its write left, so that a later write by another program is
+// not taken for it.
 TEST(ReplaceFileTest, TellsTheStampOfTheFileThatTookTheName) {
     TempDir dir;
     const ScopedCacheHome cache(dir.File("cache"));
@@ -186,7 +192,9 @@ TEST(ReplaceFileTest, TellsTheStampOfTheFileThatTookTheName) {
         EXPECT_EQ(written, StampOf(path));
     }
     fs::create_hard_link(dir.File("data.txt"), dir.File("other name.txt"));
-    EXPECT_FALSE(ReplaceFileAtomically(dir.File("data.txt"), "in place").exists);
+    const FileStamp inPlace = ReplaceFileAtomically(dir.File("data.txt"), "in place");
+    EXPECT_TRUE(inPlace.exists);
+    EXPECT_EQ(inPlace, StampOf(dir.File("data.txt")));
     EXPECT_EQ(ReadBytes(dir.File("other name.txt")), "in place");
 }
 
@@ -356,6 +364,132 @@ TEST(ReplaceFileTest, InPlaceWriteLeavesAFileSwappedSinceTheCheckAlone) {
         }
         EXPECT_EQ(ReadBytes(elsewhere), "not to be written");
         fs::remove(path);
+    }
+}
+
+// In a folder that everyone may write and only owners may delete from (as /tmp), a link that
+// another user put there could aim a save at any file the user may write: it is refused, and the
+// file it leads to is left alone, whether the kernel protects such links or not. The user's own
+// link there, and one the folder's owner made, are followed as anywhere else.
+TEST(ReplaceFileTest, ALinkAnotherUserPutInASharedFolderIsRefused) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "a link of another user needs root";
+    }
+    const struct {
+        const char* name;
+        uid_t linkOwner;
+        uid_t folderOwner;
+        bool refused;
+    } kCases[] = {
+        {"another user's link", test::kNobody, ::geteuid(), true},
+        {"the user's own link", ::geteuid(), ::geteuid(), false},
+        {"the folder owner's link", test::kNobody, test::kNobody, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string notes = dir.File("notes.txt");
+        WriteBytes(notes, "private notes");
+        const std::string shared = dir.File("shared");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, test::kNoGroup), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string link = shared + "/contacts.vcf";
+        fs::create_symlink(notes, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, test::kNoGroup), 0);
+        if (c.refused) {
+            EXPECT_THROW(ReplaceFileAtomically(link, "exported"), ForeignLink);
+            EXPECT_THROW(OpenRegularFile(link, O_RDONLY), ForeignLink);
+            EXPECT_EQ(ReadBytes(notes), "private notes");
+        } else {
+            ReplaceFileAtomically(link, "saved through the link");
+            EXPECT_EQ(ReadBytes(notes), "saved through the link");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// A cache folder that another user owns, or that others may write, is where they could put a
+// copy that a restore writes into the user's file: no copy in it is offered, and a save that
+// needs a copy there is refused rather than made without one. A save that needs none goes on.
+TEST(ReplaceFileTest, ACacheFolderThatOthersMayWriteIsNotUsed) {
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    } kCases[] = {
+        {"another user's", test::kNobody, 0700},
+        {"open to everyone", ::geteuid(), 0777},
+        {"open to its group", ::geteuid(), 0770},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != ::geteuid() && !test::IsRoot()) {
+            continue;  // only root may give a folder away
+        }
+        TempDir dir;
+        const ScopedCacheHome cache(dir.File("cache"));
+        const std::string path = dir.File("data.txt");
+        WriteBytes(path, "the user's content");
+        const std::string copies = dir.File("cache/kanadex");
+        { const BackupCopy planted(path, "their content", "something else"); }
+        ASSERT_EQ(::chown(copies.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(copies.c_str(), c.mode), 0);
+        EXPECT_TRUE(LeftoverCopies(path).empty());
+
+        fs::create_hard_link(path, dir.File("other name.txt"));
+        try {
+            ReplaceFileAtomically(path, "new");
+            ADD_FAILURE() << "written in place without a copy";
+        } catch (const CacheFolderUnusable& e) {
+            EXPECT_TRUE(e.untrusted());
+            EXPECT_EQ(e.folder(), copies);
+        }
+        EXPECT_EQ(ReadBytes(path), "the user's content");
+        fs::remove(dir.File("other name.txt"));
+        ReplaceFileAtomically(path, "new");
+        EXPECT_EQ(ReadBytes(path), "new");
+        EXPECT_EQ(FolderEntries(copies).size(), 1u);
+    }
+}
+
+// Another instance may be writing the file in place behind its copy: until that process has
+// ended, its copy is neither offered back nor removed, whatever the file holds meanwhile. Once
+// it has ended, the next save takes the copy away, since it is no content of the file any more.
+TEST(ReplaceFileTest, AnotherInstancesCopyIsLeftAloneWhileItRuns) {
+    TempDir dir;
+    const ScopedCacheHome cache(dir.File("cache"));
+    const std::string path = dir.File("data.txt");
+    WriteBytes(path, "old");
+    int ready[2];
+    int goOn[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const BackupCopy copy(path, "old", "new");
+        char byte = 0;
+        const bool told = ::write(ready[1], &byte, 1) == 1;
+        const bool waited = ::read(goOn[0], &byte, 1) >= 0;
+        ::_exit(told && waited ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const std::string copies = dir.File("cache/kanadex");
+    EXPECT_TRUE(LeftoverCopies(path).empty());
+    RemoveNeedlessCopies(path);  // the file holds the copy's content, whole
+    ReplaceFileAtomically(path, "this instance's save");
+    EXPECT_EQ(FolderEntries(copies).size(), 1u);
+
+    ASSERT_EQ(::write(goOn[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(LeftoverCopies(path).size(), 1u);
+    ReplaceFileAtomically(path, "the next save");
+    EXPECT_TRUE(FolderEntries(copies).empty());
+    for (const int fd : {ready[0], ready[1], goOn[0], goOn[1]}) {
+        ::close(fd);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "records/data_file.h"
 
 #include "platform/line_reader.h"
+#include "support/as_user.h"
 #include "support/limits.h"
 #include "support/slow_writer.h"
 #include "support/temp_dir.h"
@@ -302,9 +303,9 @@ TEST_F(DataFileTest, ReportsTheCauseOfAFailureByTheMessageTable) {
         {"file used as a folder", dir_.File("plain.txt/data.txt"), Operation::kSave,
          "不正なファイル名です", ENOTDIR},
         {"folder in place of the file", dir_.File("folder"), Operation::kLoad,
-         "ファイルへのアクセスが拒否されました", EISDIR},
+         dir_.File("folder") + " はファイルではなくフォルダです", EISDIR},
         {"folder in place of the file", dir_.File("folder"), Operation::kSave,
-         "ファイルへのアクセスが拒否されました", EISDIR},
+         dir_.File("folder") + " はファイルではなくフォルダです", EISDIR},
         {"read-only file", dir_.File("read-only.txt"), Operation::kSave,
          "ファイルへのアクセスが拒否されました", EACCES},
         {"name too long", tooLong, Operation::kLoad, "I/O エラー (36)", ENAMETOOLONG},
@@ -564,24 +565,78 @@ TEST_F(DataFileTest, AChangeTellsTheStampOfTheFileThatHoldsItsLines) {
 }
 
 // A file with a second hard link is written in place behind a copy in the cache folder. A cache
-// folder that cannot be used is named, with the cause, instead of blaming the data file's name.
+// folder that cannot be used, or that others could have put a copy in, is named, with the cause,
+// instead of blaming the data file's name.
 TEST_F(DataFileTest, AnUnusableCacheFolderIsNamedInTheMessage) {
+    const std::string plain = dir_.File("plain file");
+    const std::string open = dir_.File("open");
+    const struct {
+        const char* name;
+        std::string cache;
+        std::string message;
+        int error;
+    } kCases[] = {
+        {"a file in the folder's place", plain,
+         "書き込み前の内容の控えを置くフォルダ " + plain +
+             "/kanadex を使えないため、保存できません: 不正なファイル名です",
+         ENOTDIR},
+        {"a folder open to others", open,
+         "書き込み前の内容の控えを置くフォルダ " + open +
+             "/kanadex を使えないため、保存できません: "
+             "ほかのユーザーのフォルダか、ほかのユーザーも書き込めるフォルダです",
+         EPERM},
+    };
     WriteBytes(path_, "0,old\r\n");
     fs::create_hard_link(path_, dir_.File("other name.txt"));
-    WriteBytes(dir_.File("plain file"), "");
+    WriteBytes(plain, "");
+    fs::create_directories(open + "/kanadex");
+    ASSERT_EQ(::chmod((open + "/kanadex").c_str(), 0777), 0);
     const char* old = std::getenv("XDG_CACHE_HOME");
     const std::string kept = old != nullptr ? old : "";
-    ::setenv("XDG_CACHE_HOME", dir_.File("plain file").c_str(), 1);
-    const Failure failure = FailureOf([&] { SaveAllLines(path_, {"0,new"}); });
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("XDG_CACHE_HOME", c.cache.c_str(), 1);
+        const Failure failure = FailureOf([&] { SaveAllLines(path_, {"0,new"}); });
+        EXPECT_EQ(failure.message, c.message);
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(ReadBytes(path_), "0,old\r\n");
+    }
     if (old != nullptr) {
         ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
     } else {
         ::unsetenv("XDG_CACHE_HOME");
     }
-    EXPECT_EQ(failure.message, "書き込み前の内容の控えを置くフォルダ " + dir_.File("plain file") +
-                                   "/kanadex を使えないため、保存できません: 不正なファイル名です");
-    EXPECT_EQ(failure.error, ENOTDIR);
-    EXPECT_EQ(ReadBytes(path_), "0,old\r\n");
+}
+
+// A link that another user put in a folder everyone may write (as /tmp) is not followed; the
+// message says why, instead of only refusing access.
+TEST_F(DataFileTest, ALinkAnotherUserPutInASharedFolderIsNamedInTheMessage) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "a link of another user needs root";
+    }
+    const std::string shared = dir_.File("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteBytes(path_, "0,private\r\n");
+    const std::string link = shared + "/out.vcf";
+    fs::create_symlink(path_, link);
+    ASSERT_EQ(::lchown(link.c_str(), test::kNobody, test::kNoGroup), 0);
+    const std::string message = link +
+                                " は、だれでも書き込めるフォルダにほかのユーザーが置いたシンボリッ"
+                                "クリンクのため、開きません";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "another file" : "the data file");
+        const Failure failure = FailureOf([&] {
+            if (named) {
+                SaveFileBytes(link, "exported", 0600);
+            } else {
+                SaveAllLines(link, {"0,new"});
+            }
+        });
+        EXPECT_EQ(failure.message, message);
+        EXPECT_EQ(failure.error, EACCES);
+    }
+    EXPECT_EQ(ReadBytes(path_), "0,private\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -108,6 +110,28 @@ TEST_F(EditHistoryTest, UndoAndRedoGiveBackTheFileByteForByte) {
         EXPECT_TRUE(history.CanUndo());
         EXPECT_FALSE(history.CanRedo());
     }
+}
+
+// Undo and redo tell the stamp their own write left, also where the file is written in place (a
+// second hard link), so that the window takes no later write of another program for theirs.
+TEST_F(EditHistoryTest, UndoAndRedoTellTheStampTheirWriteLeft) {
+    ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "written in place" : "replaced");
+        test::WriteBytes(file(), Bytes(kFile));
+        if (linked) {
+            std::filesystem::create_hard_link(file(), dir.File("other name.csv"));
+        }
+        history.Clear();
+        history.Record(Change(file(), Kind::kEdit, 1, "a,N"));
+        for (const bool undo : {true, false}) {
+            const auto place = undo ? history.Undo(file()) : history.Redo(file());
+            ASSERT_TRUE(place);
+            EXPECT_TRUE(place->written.exists);
+            EXPECT_EQ(place->written, StampOf(file()));
+        }
+    }
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(EditHistoryTest, AnotherProgramsChangeAtTheStepsPlaceEndsTheHistoryAndWritesNothing) {

@@ -4,8 +4,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -82,6 +84,29 @@ TEST(Utf8DataFileTest, ConvertsToShiftJisAndKeepsTheOriginal) {
         EXPECT_EQ(ReadBytes(done.backup), c.utf8);
         EXPECT_EQ(Utf8FormOfFile(path), Utf8Form::kNone);
     }
+}
+
+// The original beside the data file holds the same records, so it is no more open to others than
+// the data file, whatever the umask; the data file keeps its own mode.
+TEST(Utf8DataFileTest, TheOriginalKeptBesideTakesTheDataFilesMode) {
+    const mode_t oldUmask = ::umask(022);
+    TempDir dir;
+    const std::string path = dir.File("tel.csv");
+    for (const mode_t mode : {0600, 0640, 0644}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        WriteBytes(path, "0,x\n\xE3\x81\x82,A\n");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const Utf8Conversion done = ConvertToShiftJis(path);
+        ASSERT_TRUE(done.converted);
+        struct stat original {};
+        ASSERT_EQ(::stat(done.backup.c_str(), &original), 0);
+        EXPECT_EQ(original.st_mode & 07777, mode);
+        struct stat converted {};
+        ASSERT_EQ(::stat(path.c_str(), &converted), 0);
+        EXPECT_EQ(converted.st_mode & 07777, mode);
+        std::filesystem::remove(done.backup);
+    }
+    ::umask(oldUmask);
 }
 
 TEST(Utf8DataFileTest, ACharacterShiftJisCannotHoldRefusesTheConversion) {

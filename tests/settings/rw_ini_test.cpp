@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -242,6 +243,45 @@ TEST_F(RwIniTest, SettingsFileThatCannotBeReadIsReadAsDefaultsAndNeverWritten) {
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     EXPECT_EQ(test::RunAsUser(test::kNobody, test::kNoGroup, {}, readThenWrite), refused);
     EXPECT_EQ(ReadBytes(nativeIni_), content);
+}
+
+// A shared install: the settings file lies in a folder the user may not write, and the file
+// itself is open to the user's writes. No new file can stand in for it there, so it is written
+// in place, behind a copy in the user's cache folder; it keeps its owner and mode.
+TEST_F(RwIniTest, SettingsFileWritableInAFolderThatIsNotIsWrittenInPlace) {
+    if (!test::IsRoot()) {
+        GTEST_SKIP() << "a folder of another user needs root";
+    }
+    WriteBytes(nativeIni_, "; shared\r\n[Pos]\r\nLeft=5\r\n");
+    ASSERT_EQ(::chmod(nativeIni_.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(nativeFolder_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    const std::string home = dir_.File("home");
+    ASSERT_TRUE(std::filesystem::create_directory(home));
+    ASSERT_EQ(::chown(home.c_str(), test::kNobody, test::kNoGroup), 0);
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    const std::string result = test::RunAsUser(test::kNobody, test::kNoGroup, {}, [] {
+        ReadIni();
+        WinLeft = 7;
+        try {
+            WriteIni();
+            return std::string("written");
+        } catch (const ESettingsWriteError& error) {
+            return std::string(error.what());
+        }
+    });
+    ::setenv("HOME", keptHome.c_str(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(result, "written");
+    EXPECT_TRUE(ReadBytes(nativeIni_).starts_with("; shared\r\n[Pos]\r\nLeft=7\r\n"));
+    struct stat status {};
+    ASSERT_EQ(::stat(nativeIni_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
+    EXPECT_EQ(test::FolderEntries(nativeFolder_), std::set<std::string>{"kanadex.INI"});
 }
 
 TEST_F(RwIniTest, DataNumOutsideTheDataSetsIsKeptButNeverUsed) {
