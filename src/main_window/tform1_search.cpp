@@ -4,6 +4,7 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
+#include "readings/name_readings.h"
 #include "records/data_file_search.h"
 #include "records/record_search.h"
 #include "search/search_dialog.h"
@@ -52,7 +53,8 @@ SearchCaptions CaptionsOf(const TForm1& form) {
         }
     }
     captions.fields = {QStringLiteral("名前"), form.Label1->text(), form.Label2->text(),
-                       form.Label3->text(),    form.Label4->text(), form.Label5->text()};
+                       form.Label3->text(),    form.Label4->text(), form.Label5->text(),
+                       QStringLiteral("読み")};
     return captions;
 }
 
@@ -65,7 +67,7 @@ void TForm1::SearchClick() {
         keys.push_back(key);
     }
     // The dialog reads and folds the records while it is open.
-    DataFileSearch search(DataFileNativePath(CurrentFile), keys);
+    DataFileSearch search(DataFileNativePath(CurrentFile), keys, &ProgramReadings());
     SearchDialog dialog(search, captions, this);
     dialog.move(x() + 20, y());
     if (ShowSearchModal(dialog) != QDialog::Accepted || !dialog.Chosen()) {

@@ -45,7 +45,17 @@ const std::optional<NameReading>& NameReadings::Of(std::string_view name) {
     return cache_.emplace(std::string(name), std::move(reading)).first->second;
 }
 
-std::optional<std::string> NameReadings::Guess(std::string_view name) {
+std::optional<std::string> NameReadings::Read(std::string_view name) const {
+    if (const auto found = cache_.find(name); found != cache_.end()) {
+        return found->second ? std::optional(found->second->text) : std::nullopt;
+    }
+    if (const std::string* typed = typed_ ? typed_->Find(name) : nullptr) {
+        return *typed;
+    }
+    return Guess(name);
+}
+
+std::optional<std::string> NameReadings::Guess(std::string_view name) const {
     return guesser_ ? guesser_->Guess(Cp932ToUtf8(name)) : std::nullopt;
 }
 

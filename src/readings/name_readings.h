@@ -33,8 +33,11 @@ public:
     // None when the name has no reading: it is not guessed and cannot be (a Latin name, an
     // unknown kanji, no dictionary).
     const std::optional<NameReading>& Of(std::string_view name);
+    // As Of, without keeping the reading for later: for a pass over a whole file, which keeps
+    // what it reads itself, so that a million names are not held twice.
+    std::optional<std::string> Read(std::string_view name) const;
     // The name's reading as guessed, whatever was typed for it.
-    std::optional<std::string> Guess(std::string_view name);
+    std::optional<std::string> Guess(std::string_view name) const;
     // Keeps a typed reading of name (UTF-8; empty forgets it, leaving the guess). Throws
     // std::system_error when it cannot be kept, std::invalid_argument for a reading that is not
     // kana (IsReadingText).

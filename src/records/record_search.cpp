@@ -3,6 +3,7 @@
 #include "platform/checksum.h"
 #include "records/record_line.h"
 #include "records/search_fold.h"
+#include "readings/name_readings.h"
 
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -51,9 +53,11 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
     return digits;
 }
 
-// Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark. Field n is
-// the text up to the next comma, and past the last comma every field is the text after it.
-void AppendRecord(std::string_view line, std::string& folded) {
+// Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark, then the
+// name's reading where it has one. Field n is the text up to the next comma, and past the last
+// comma every field is the text after it.
+void AppendRecord(std::string_view line, const std::optional<std::string>& reading,
+                  std::string& folded) {
     const std::size_t firstComma = line.find(',');
     std::string_view rest =
         firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
@@ -76,6 +80,10 @@ void AppendRecord(std::string_view line, std::string& folded) {
             folded += kLineBreak;
         }
         AppendFolded(memoLine, folded);
+    }
+    if (reading) {
+        folded += kFieldEnd;
+        AppendFoldedUtf8(*reading, folded);
     }
     folded += kRecordEnd;
 }
@@ -167,8 +175,8 @@ void FindIn(std::string_view text, const std::vector<std::uint32_t>& starts, std
 
 }  // namespace
 
-RecordSearch::RecordSearch(const std::vector<std::string>& pageKeys)
-    : keys_(pageKeys.begin(), pageKeys.end()) {
+RecordSearch::RecordSearch(const std::vector<std::string>& pageKeys, NameReadings* readings)
+    : keys_(pageKeys.begin(), pageKeys.end()), readings_(readings) {
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     if (keys_.size() > std::numeric_limits<std::uint8_t>::max()) {
@@ -190,8 +198,8 @@ void RecordSearch::Add(std::string_view line) {
         piece.detailStarts.push_back(PlaceInPiece(piece.details.size()));
     }
     piece.starts.push_back(PlaceInPiece(piece.text.size()));
-    AppendRecord(line, piece.text);
     const std::string_view name = GetFieldView(line, 2);
+    AppendRecord(line, readings_ ? readings_->Read(name) : std::nullopt, piece.text);
     piece.details += static_cast<char>(found - keys_.begin());
     const std::uint32_t sum = LineSum(line);
     piece.details.append(reinterpret_cast<const char*>(&sum), sizeof sum);

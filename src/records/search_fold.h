@@ -6,13 +6,17 @@
 namespace kanadex {
 
 // Text as the record search compares it: NFKC with case folding, so that full and half width
-// and letter case tell no texts apart, and then katakana as hiragana. The long vowel mark ー is
+// and letter case tell no texts apart, then katakana as hiragana and old or variant kanji as
+// their common forms (CommonKanji). The long vowel mark ー is
 // no katakana and stays as it is, so コーヒー and こーひー fold alike.
 //
 // Appends the fold of CP932 bytes, one field or one memo line, to text as UTF-8. A line feed or
 // one of the control bytes 0x1E and 0x1F inside the bytes folds as a blank, since the search
 // marks its own structure with these.
 void AppendFolded(std::string_view cp932, std::string& text);
+
+// Appends the fold of UTF-8 text, a reading, as UTF-8.
+void AppendFoldedUtf8(std::string_view utf8, std::string& text);
 
 // The fold of text a person typed.
 std::u16string FoldTyped(std::u16string_view text);

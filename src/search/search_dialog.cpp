@@ -1,5 +1,6 @@
 #include "search/search_dialog.h"
 
+#include "readings/name_readings.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -74,8 +75,18 @@ QVariant SearchResults::data(const QModelIndex& index, int role) const {
             return page != captions_.pages.end() ? page->second : QString();
         }
         default:
-            return captions_.fields[static_cast<std::size_t>(hit.field)];
+            return FieldText(hit);
     }
+}
+
+// A hit by the name's reading shows the reading that matched.
+QString SearchResults::FieldText(const SearchHit& hit) const {
+    const QString& caption = captions_.fields[static_cast<std::size_t>(hit.field)];
+    if (hit.field != SearchField::kReading || search_.readings() == nullptr) {
+        return caption;
+    }
+    const std::optional<NameReading>& reading = search_.readings()->Of(search_.Name(hit.record));
+    return reading ? caption + u'（' + QString::fromStdString(reading->text) + u'）' : caption;
 }
 
 QVariant SearchResults::headerData(int section, Qt::Orientation orientation, int role) const {
