@@ -15,7 +15,7 @@ namespace {
 // The old forms whose code Unicode marks as a compatibility ideograph (社, 神, 福 ...) are
 // left out: Unicode's normalization folds them already.
 constexpr std::u16string_view kPairs =
-    u"亞亜惡悪爲為榮栄衞衛圓円緣縁薗園應応櫻桜奧奥橫横溫温價価壞壊懷懐樂楽渴渇卷巻陷陥寬寛"
+    u"亞亜惡悪爲為榮栄衞衛圓円緣縁應応櫻桜奧奥橫横溫温價価壞壊懷懐樂楽渴渇卷巻陷陥寬寛"
     u"氣気僞偽戲戯虛虚峽峡狹狭曉暁勳勲薰薫惠恵揭掲鷄鶏藝芸擊撃縣県儉倹劍剣險険圈圏檢検顯顕"
     u"驗験嚴厳廣広恆恒黃黄國国黑黒碎砕雜雑兒児濕湿實実壽寿收収從従澁渋獸獣縱縦緖緒敍叙將将"
     u"涉渉燒焼奬奨條条狀状乘乗淨浄剩剰疊畳孃嬢讓譲釀醸眞真寢寝愼慎盡尽粹粋醉酔穗穂瀨瀬齊斉"

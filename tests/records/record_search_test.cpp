@@ -1,7 +1,9 @@
 #include "records/record_search.h"
 
+#include "readings/name_readings.h"
 #include "records/record_line.h"
 #include "support/cp932.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,46 @@ TEST(RecordSearchTest, KeepsTheLongVowelMark) {
                             {u"のーと", {In("ｺｰﾋｰ館", kMemo)}},
                             {u"0311112222", {In("ｺｰﾋｰ館", kDetail1)}},
                         });
+}
+
+// Names written in kanji are found by their sound, in any kind of kana, and by their old or
+// common kanji forms; what the record itself holds is found where it is, and a query of digits
+// never reaches the readings.
+TEST(RecordSearchTest, FindsNamesByTheirReadingAndTheirCommonForms) {
+    test::TempDir dir;
+    NameReadings readings(ReadingGuesser::Open(kNameDictionary),
+                          std::make_unique<UserReadings>(dir.File("readings")));
+    ASSERT_TRUE(readings.Guessing()) << "install " << kNameDictionaryPackage;
+    readings.SetTyped(test::Cp932("鬼頭 健"), "きとう けん");
+    RecordSearch search(kPageKeys, &readings);
+    for (const char* line : {
+             "0,x,Tel,Fax,Mail,携帯,Memo",
+             "1,山田 太郎,03-1111,,,,",
+             "1,髙橋 一郎,,,,,",
+             "1,高橋 花子,,,,,やまだ様の紹介",
+             "1,鬼頭 健,,,,,",
+             "1,John Smith,,,,,",
+             "zz,山田 次郎,,,,,",
+         }) {
+        search.Add(test::Cp932(line));
+    }
+    using enum SearchField;
+    ExpectFinds(search,
+                {
+                    {u"やまだ", {In("山田 太郎", kReading), In("高橋 花子", kMemo)}},
+                    {u"ヤマダ", {In("山田 太郎", kReading), In("高橋 花子", kMemo)}},
+                    {u"ﾔﾏﾀﾞ", {In("山田 太郎", kReading), In("高橋 花子", kMemo)}},
+                    {u"たろう", {In("山田 太郎", kReading)}},
+                    {u"やまだ たろう", {In("山田 太郎", kReading)}},
+                    {u"山田", {In("山田 太郎", kName)}},
+                    {u"高橋", {In("髙橋 一郎", kName), In("高橋 花子", kName)}},
+                    {u"髙橋", {In("髙橋 一郎", kName), In("高橋 花子", kName)}},
+                    {u"たかはし", {In("髙橋 一郎", kReading), In("高橋 花子", kReading)}},
+                    {u"きとう", {In("鬼頭 健", kReading)}},
+                    {u"おにがしら", {}},
+                    {u"john", {In("John Smith", kName)}},
+                    {u"1111", {In("山田 太郎", kDetail1)}},
+                });
 }
 
 // A large file is kept in pieces: hits, names, keys and lines are the same on either side of a
