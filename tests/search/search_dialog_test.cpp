@@ -1,5 +1,6 @@
 #include "search/search_dialog.h"
 
+#include "readings/name_readings.h"
 #include "support/cp932.h"
 #include "support/temp_dir.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace kanadex {
 namespace {
@@ -68,6 +70,34 @@ TEST_F(SearchDialogTest, ListsTheHitsAsTheQueryIsTyped) {
     dialog.Query->setText(QStringLiteral("header"));
     EXPECT_TRUE(Rows(dialog).isEmpty());
     EXPECT_EQ(dialog.Count->text(), QStringLiteral("0 件"));
+}
+
+// A record found by the reading of its name shows the reading that matched; one found in its
+// own text shows the field as before.
+TEST_F(SearchDialogTest, AHitByReadingShowsTheReading) {
+    NameReadings readings(ReadingGuesser::Open(kNameDictionary),
+                          std::make_unique<UserReadings>(dir.File("readings")));
+    ASSERT_TRUE(readings.Guessing()) << "install " << kNameDictionaryPackage;
+    readings.SetTyped(test::Cp932("鬼頭"), "きとう");
+    test::WriteBytes(dir.File("names.csv"),
+                     test::Cp932("1,山田 太郎,,,,,\r\n1,鬼頭,,,,,\r\n1,やまだ商店,,,,,\r\n"));
+    DataFileSearch named(dir.File("names.csv"), {"1"}, &readings);
+    captions.fields[6] = QStringLiteral("読み");
+    SearchDialog dialog(named, captions);
+    dialog.show();
+    const struct {
+        QString query;
+        QStringList rows;
+    } cases[] = {
+        {"ﾔﾏﾀﾞ", {"山田 太郎|取引先|読み（やまだ たろう）", "やまだ商店|取引先|名前"}},
+        {"きとう", {"鬼頭|取引先|読み（きとう）"}},
+        {"山田", {"山田 太郎|取引先|名前"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        dialog.Query->setText(c.query);
+        EXPECT_EQ(Rows(dialog), c.rows);
+    }
 }
 
 TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
