@@ -25,6 +25,9 @@ inline constexpr Ratio kRatios[] = {
     {"search", "BM_Search", "BM_ReadFloor", 3.0},
     {"search-open", "BM_SearchOpen", "BM_SearchOpenFloor", 3.0},
     {"search-key", "BM_SearchKey", "BM_SearchKeyFloor", 2.0},
+    // Every name of the file read with MeCab, which no read of the file does: its cost is what
+    // the readings cost, paid in the background while the search dialog is open.
+    {"search-readings", "BM_SearchWithReadings", "BM_ReadFloor", 400.0},
     {"import-vcard", "BM_ImportVCard", "BM_SaveFloor", 3.0},
 };
 

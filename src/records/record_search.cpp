@@ -53,11 +53,9 @@ std::string DigitsOfQuery(const icu::UnicodeString& query) {
     return digits;
 }
 
-// Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark, then the
-// name's reading where it has one. Field n is the text up to the next comma, and past the last
-// comma every field is the text after it.
-void AppendRecord(std::string_view line, const std::optional<std::string>& reading,
-                  std::string& folded) {
+// Fields 2 to 6 and the memo's lines of a record, each folded and ended by its mark. Field n is
+// the text up to the next comma, and past the last comma every field is the text after it.
+void AppendRecord(std::string_view line, std::string& folded) {
     const std::size_t firstComma = line.find(',');
     std::string_view rest =
         firstComma == std::string_view::npos ? line : line.substr(firstComma + 1);
@@ -80,10 +78,6 @@ void AppendRecord(std::string_view line, const std::optional<std::string>& readi
             folded += kLineBreak;
         }
         AppendFolded(memoLine, folded);
-    }
-    if (reading) {
-        folded += kFieldEnd;
-        AppendFoldedUtf8(*reading, folded);
     }
     folded += kRecordEnd;
 }
@@ -173,6 +167,42 @@ void FindIn(std::string_view text, const std::vector<std::uint32_t>& starts, std
     }
 }
 
+// Whether a folded query could be part of a reading: hiragana, the long vowel mark and blanks
+// alone. Any other query never looks at the readings, and costs what it did without them.
+bool IsSound(const icu::UnicodeString& query) {
+    for (int32_t i = 0; i < query.length(); ++i) {
+        const char16_t c = query.charAt(i);
+        if (!(c >= u'\u3041' && c <= u'\u309f') && c != u'\u30fc' && c != u' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Adds the hits by reading to the hits of the same piece, from hits[pieceHits] on, in record
+// order; a record that holds the query itself is listed by that field alone.
+void MergeSoundHits(std::vector<SearchHit>& hits, std::size_t pieceHits,
+                    const std::vector<SearchHit>& soundHits) {
+    if (soundHits.empty()) {
+        return;
+    }
+    std::vector<SearchHit> merged;
+    merged.reserve(hits.size() - pieceHits + soundHits.size());
+    auto own = hits.begin() + static_cast<std::ptrdiff_t>(pieceHits);
+    for (SearchHit sound : soundHits) {
+        for (; own != hits.end() && own->record < sound.record; ++own) {
+            merged.push_back(*own);
+        }
+        if (own == hits.end() || own->record != sound.record) {
+            sound.field = SearchField::kReading;
+            merged.push_back(sound);
+        }
+    }
+    merged.insert(merged.end(), own, hits.end());
+    hits.resize(pieceHits);
+    hits.insert(hits.end(), merged.begin(), merged.end());
+}
+
 }  // namespace
 
 RecordSearch::RecordSearch(const std::vector<std::string>& pageKeys, NameReadings* readings)
@@ -198,8 +228,15 @@ void RecordSearch::Add(std::string_view line) {
         piece.detailStarts.push_back(PlaceInPiece(piece.details.size()));
     }
     piece.starts.push_back(PlaceInPiece(piece.text.size()));
+    AppendRecord(line, piece.text);
     const std::string_view name = GetFieldView(line, 2);
-    AppendRecord(line, readings_ ? readings_->Read(name) : std::nullopt, piece.text);
+    if (readings_ != nullptr) {
+        piece.readingStarts.push_back(PlaceInPiece(piece.readings.size()));
+        if (const std::optional<std::string> reading = readings_->Read(name)) {
+            AppendFoldedUtf8(*reading, piece.readings);
+        }
+        piece.readings += kRecordEnd;
+    }
     piece.details += static_cast<char>(found - keys_.begin());
     const std::uint32_t sum = LineSum(line);
     piece.details.append(reinterpret_cast<const char*>(&sum), sizeof sum);
@@ -234,12 +271,16 @@ void RecordSearch::StartPiece() {
         details = full.details.size() + full.details.size() / 8;
         full.text.shrink_to_fit();
         full.details.shrink_to_fit();
+        full.readings.shrink_to_fit();
     }
     Piece& piece = pieces_.emplace_back();
     piece.text.reserve(text);
     piece.details.reserve(details);
     piece.starts.reserve(kPieceRecords);
     piece.detailStarts.reserve(kPieceRecords / kDetailStep);
+    if (readings_ != nullptr) {
+        piece.readingStarts.reserve(kPieceRecords);
+    }
 }
 
 void RecordSearch::clear() {
@@ -315,13 +356,26 @@ std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t
     // were already in use.
     std::vector<SearchHit> hits;
     hits.reserve(size_ - first);
+    const bool bySound = digits.empty() && IsSound(folded);
+    std::vector<SearchHit> soundHits;
     for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
-        const std::string_view piece = pieces_[p].text;
-        FindIn(piece, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
-               match[anchor], anchor, p * kPieceRecords, hits, [&](std::size_t start) {
-                   return digits.empty() ? piece.compare(start, match.size(), match) == 0
-                                         : DigitsAt(piece, start + 1, match.substr(1));
+        const Piece& piece = pieces_[p];
+        const std::size_t from = p == first / kPieceRecords ? first % kPieceRecords : 0;
+        const std::size_t pieceHits = hits.size();
+        FindIn(piece.text, piece.starts, from, match[anchor], anchor, p * kPieceRecords, hits,
+               [&](std::size_t start) {
+                   return digits.empty() ? piece.text.compare(start, match.size(), match) == 0
+                                         : DigitsAt(piece.text, start + 1, match.substr(1));
                });
+        if (!bySound || piece.readingStarts.empty()) {
+            continue;
+        }
+        soundHits.clear();
+        FindIn(piece.readings, piece.readingStarts, from, match[anchor], anchor, p * kPieceRecords,
+               soundHits, [&](std::size_t start) {
+                   return piece.readings.compare(start, match.size(), match) == 0;
+               });
+        MergeSoundHits(hits, pieceHits, soundHits);
     }
     return hits;
 }

@@ -210,6 +210,38 @@ TEST(RecordSearchTest, FindsAcrossThePiecesOfALargeFile) {
     }
 }
 
+// Hits by reading join the hits in the records' own text in file order, on either side of a
+// piece's end, and a record that holds the query itself is listed once, by its own field.
+TEST(RecordSearchTest, FindsByReadingAcrossThePiecesOfALargeFile) {
+    test::TempDir dir;
+    NameReadings readings(nullptr, std::make_unique<UserReadings>(dir.File("readings")));
+    const std::vector<std::size_t> byReading = {3, 16383, 16384, 16385, 30'000};
+    for (const std::size_t i : byReading) {
+        readings.SetTyped("n" + std::to_string(i), "まーく");
+    }
+    RecordSearch search(kPageKeys, &readings);
+    for (std::size_t i = 0; i < 40'000; ++i) {
+        const bool marked = i % 1000 == 999 || i == 16384;
+        search.Add("1,n" + std::to_string(i) + "," + (marked ? test::Cp932("マーク") : "") + ",,,,");
+    }
+    for (const std::size_t first : {std::size_t{0}, std::size_t{16384}, std::size_t{16386}}) {
+        SCOPED_TRACE(first);
+        std::vector<std::pair<std::size_t, SearchField>> expected;
+        for (std::size_t i = first; i < 40'000; ++i) {
+            if (i % 1000 == 999 || i == 16384) {
+                expected.emplace_back(i, SearchField::kDetail1);
+            } else if (std::find(byReading.begin(), byReading.end(), i) != byReading.end()) {
+                expected.emplace_back(i, SearchField::kReading);
+            }
+        }
+        std::vector<std::pair<std::size_t, SearchField>> found;
+        for (const SearchHit& hit : search.Find(u"ﾏｰｸ", first)) {
+            found.emplace_back(hit.record, hit.field);
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
+
 // The line a hit came from is known again by its key, its name and its bytes.
 TEST(RecordSearchTest, KnowsTheLineOfARecordAgain) {
     const RecordSearch search = Searched({"か,加藤,03-1111,,,,", "1,加藤,03-1111,,,,"});
