@@ -63,10 +63,18 @@ int SearchResults::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SearchResults::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if (!index.isValid()) {
         return {};
     }
     const SearchHit& hit = hits_[static_cast<std::size_t>(index.row())];
+    // A reading that matched is longer than its column: it shows whole in the tooltip.
+    if (role == Qt::ToolTipRole && index.column() == kFieldColumn &&
+        hit.field == SearchField::kReading) {
+        return FieldText(hit);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
     switch (index.column()) {
         case kNameColumn:
             return ShownText(search_.Name(hit.record));

@@ -85,18 +85,23 @@ TEST_F(SearchDialogTest, AHitByReadingShowsTheReading) {
     captions.fields[6] = QStringLiteral("読み");
     SearchDialog dialog(named, captions);
     dialog.show();
+    // The first row's field column shows a reading that matched whole in its tooltip.
     const struct {
         QString query;
         QStringList rows;
+        QString tip;
     } cases[] = {
-        {"ﾔﾏﾀﾞ", {"山田 太郎|取引先|読み（やまだ たろう）", "やまだ商店|取引先|名前"}},
-        {"きとう", {"鬼頭|取引先|読み（きとう）"}},
-        {"山田", {"山田 太郎|取引先|名前"}},
+        {"ﾔﾏﾀﾞ",
+         {"山田 太郎|取引先|読み（やまだ たろう）", "やまだ商店|取引先|名前"},
+         "読み（やまだ たろう）"},
+        {"きとう", {"鬼頭|取引先|読み（きとう）"}, "読み（きとう）"},
+        {"山田", {"山田 太郎|取引先|名前"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         dialog.Query->setText(c.query);
         EXPECT_EQ(Rows(dialog), c.rows);
+        EXPECT_EQ(dialog.Results->model()->index(0, 2).data(Qt::ToolTipRole).toString(), c.tip);
     }
 }
 
