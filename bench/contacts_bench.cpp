@@ -69,7 +69,11 @@ void BM_ImportVCard(benchmark::State& state) {
     state.counters["added"] = static_cast<double>(added);
 }
 
-BENCHMARK(BM_ImportVCard)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportVCard)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace kanadex

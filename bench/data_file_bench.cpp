@@ -1,6 +1,7 @@
 #include "records/data_file.h"
 
 #include "corpus.h"
+#include "sizes.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -65,13 +66,9 @@ void BM_LoadAllLines(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_ReadFloor)->Apply(Sizes);
-BENCHMARK(BM_LoadKeyLines)->Apply(Sizes);
-BENCHMARK(BM_LoadAllLines)->Apply(Sizes);
+BENCHMARK(BM_ReadFloor)->Apply(bench::Sizes);
+BENCHMARK(BM_LoadKeyLines)->Apply(bench::Sizes);
+BENCHMARK(BM_LoadAllLines)->Apply(bench::Sizes);
 
 }  // namespace
 }  // namespace kanadex

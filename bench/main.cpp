@@ -1,9 +1,10 @@
 // The benchmarks run each operation beside its floor, the cheapest way the machine can do the
-// same work, interleaved and repeated, and end with one line per operation and size:
-// "RATIO <operation> <size> <measured/floor> <target>".
+// same work, interleaved and repeated, and end with lines that say how each operation stands:
+// RATIO (against its floor), TIME (at 10k), TURN (the event loop at 1M) and MEMORY.
 #include "corpus.h"
 #include "ratios.h"
 #include "search_queries.h"
+#include "turns.h"
 
 #include "app/startup.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,45 +45,86 @@ std::string TargetLabel(double target) {
     return text;
 }
 
-// Keeps the median time of every benchmark and size while the console shows the runs.
+// The median times of a benchmark at one size, in milliseconds.
+struct Medians {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Keeps the median times of every benchmark and size while the console shows the runs.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-                medians_[{run.run_name.function_name, run.run_name.args}] =
-                    run.GetAdjustedRealTime();
+                // A benchmark of whole processes counts their CPU time itself.
+                const auto cpu = run.counters.find("cpu");
+                medians_[{run.run_name.function_name, run.run_name.args}] = {
+                    run.GetAdjustedRealTime(),
+                    cpu != run.counters.end() ? cpu->second.value : run.GetAdjustedCPUTime()};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // "RATIO <operation> <size> <CPU time / floor's> <target or -> wall <wall time / floor's>"
     void PrintRatios() const {
+        ForEachMeasured([](const kanadex::bench::Ratio& ratio, const std::string& args,
+                           const Medians& measured, const Medians& floor) {
+            if (floor.wall <= 0 || floor.cpu <= 0) {
+                return;
+            }
+            const std::string size = args.substr(0, args.find('/'));
+            const bool targeted =
+                ratio.target > 0 && (size == "100000" || (size == "1000000" &&
+                                                          ratio.operation == "start-up"));
+            std::printf("RATIO %s %s %.2f %s wall %.2f\n", ratio.operation.data(),
+                        ArgumentsLabel(args).c_str(), measured.cpu / floor.cpu,
+                        targeted ? TargetLabel(ratio.target).c_str() : "-",
+                        measured.wall / floor.wall);
+        });
+    }
+
+    // "TIME <operation> 10k <median wall ms> <limit ms>"
+    void PrintTimes() const {
+        ForEachMeasured([](const kanadex::bench::Ratio& ratio, const std::string& args,
+                           const Medians& measured, const Medians& floor) {
+            if (ratio.target <= 0 || !args.starts_with("10000") || args.starts_with("100000")) {
+                return;
+            }
+            const double limit =
+                kanadex::bench::kFrame + (ratio.floorWaitedFor ? floor.wall : 0.0);
+            std::printf("TIME %s %s %.2f %.1f\n", ratio.operation.data(),
+                        ArgumentsLabel(args).c_str(), measured.wall, limit);
+        });
+    }
+
+private:
+    // Calls print(ratio, args, measured, floor) for every measured benchmark whose floor ran.
+    template <typename Print>
+    void ForEachMeasured(Print print) const {
         for (const kanadex::bench::Ratio& ratio : kanadex::bench::kRatios) {
             for (const auto& [name, measured] : medians_) {
                 if (name.first != ratio.measured) {
                     continue;
                 }
                 const auto floor = medians_.find({std::string(ratio.floor), name.second});
-                if (floor == medians_.end() || floor->second <= 0) {
-                    continue;
+                if (floor != medians_.end()) {
+                    print(ratio, name.second, measured, floor->second);
                 }
-                std::printf("RATIO %s %s %.2f %s\n", ratio.operation.data(),
-                            ArgumentsLabel(name.second).c_str(), measured / floor->second,
-                            TargetLabel(ratio.target).c_str());
             }
         }
     }
 
-private:
-    std::map<std::pair<std::string, std::string>, double> medians_;
+    std::map<std::pair<std::string, std::string>, Medians> medians_;
 };
 
-// The growth of peak resident memory by an operation on the largest data file, measured in a
-// process of its own, where no earlier benchmark has left memory behind. The data file is written
-// first, so that writing it leaves nothing behind in that process either.
-void PrintMemory(const char* operation, const std::string& target) {
+// A figure of the memory probe (see memory_probe_main.cpp), measured in a process of its own
+// where no earlier benchmark has left memory behind. The data files are written first, so that
+// writing them leaves nothing behind in that process either.
+std::optional<double> ProbeMemory(const char* operation) {
+    kanadex::bench::CorpusFile(10'000);
     kanadex::bench::CorpusFile(1'000'000);
     const std::string probe =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kanadex_memory_probe")
@@ -91,10 +134,29 @@ void PrintMemory(const char* operation, const std::string& target) {
     double megabytes = 0;
     const bool read = output && std::fscanf(output, "%lf", &megabytes) == 1;
     if (output && ::pclose(output) == 0 && read) {
-        std::printf("MEMORY %s 1M %.1f %s\n", operation, megabytes, target.c_str());
-    } else {
-        std::printf("MEMORY %s 1M failed %s\n", operation, target.c_str());
+        return megabytes;
     }
+    return std::nullopt;
+}
+
+void PrintMemory(const char* operation, const char* size, std::optional<double> megabytes,
+                 int target) {
+    if (megabytes) {
+        std::printf("MEMORY %s %s %.1f %d\n", operation, size, *megabytes, target);
+    } else {
+        std::printf("MEMORY %s %s failed %d\n", operation, size, target);
+    }
+}
+
+// What stays resident after leaving the 1M file for the 10k one, beyond what the 10k file holds
+// when the program opens it.
+std::optional<double> SwitchMemory() {
+    const std::optional<double> fresh = ProbeMemory("open-10k");
+    const std::optional<double> switched = ProbeMemory("switch");
+    if (!fresh || !switched) {
+        return std::nullopt;
+    }
+    return *switched - *fresh;
 }
 
 bool HasFlag(int argc, char** argv, std::string_view flag) {
@@ -133,14 +195,18 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    reporter.PrintTimes();
     if (!HasFlag(argc, argv, "--benchmark_filter") &&
         !HasFlag(argc, argv, "--benchmark_list_tests")) {
-        PrintMemory("tab-change", "10");
+        kanadex::bench::PrintLongestTurns();
+        PrintMemory("tab-change", "1M", ProbeMemory("tab-change"), 10);
         // At most one and a half times the data file.
         const double fileMegabytes =
             static_cast<double>(std::filesystem::file_size(kanadex::bench::CorpusFile(1'000'000))) /
             (1024.0 * 1024.0);
-        PrintMemory("search", std::to_string(static_cast<int>(fileMegabytes * 1.5)));
+        PrintMemory("search", "1M", ProbeMemory("search"), static_cast<int>(fileMegabytes * 1.5));
+        PrintMemory("after-search", "1M", ProbeMemory("after-search"), 10);
+        PrintMemory("switch", "1M-10k", SwitchMemory(), 10);
     }
     benchmark::Shutdown();
     return 0;

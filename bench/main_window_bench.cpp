@@ -1,4 +1,5 @@
 #include "corpus.h"
+#include "sizes.h"
 #include "window_fixture.h"
 
 #include "main_window/key_table.h"
@@ -36,13 +37,12 @@ void BM_TabChange20k(benchmark::State& state) {
     TabChange(state, bench::kBusiestTab, bench::kBusiestKey);
 }
 
-BENCHMARK(BM_TabChange)
-    ->Arg(10'000)
+BENCHMARK(BM_TabChange)->Apply(bench::Sizes);
+BENCHMARK(BM_TabChange20k)
     ->Arg(100'000)
-    ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(BM_TabChange20k)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kanadex

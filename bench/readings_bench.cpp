@@ -52,7 +52,11 @@ void BM_SearchWithReadings(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
 }
 
-BENCHMARK(BM_SearchWithReadings)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchWithReadings)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace kanadex

@@ -1,4 +1,5 @@
 #include "corpus.h"
+#include "sizes.h"
 #include "window_fixture.h"
 
 #include "editing/show_modal.h"
@@ -88,16 +89,16 @@ void BM_Delete(benchmark::State& state) {
     RecordCommand(state, "delete", &TForm1::mnuDeleteClick, [](TForm3&, int) {});
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_SaveFloor)->Apply(Sizes);
+BENCHMARK(BM_SaveFloor)->Apply(bench::Sizes);
 // The floor of importing 5,000 vCards into a file of as many records.
-BENCHMARK(BM_SaveFloor)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Add)->Apply(Sizes);
-BENCHMARK(BM_Edit)->Apply(Sizes);
-BENCHMARK(BM_Delete)->Apply(Sizes);
+BENCHMARK(BM_SaveFloor)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_Add)->Apply(bench::Sizes);
+BENCHMARK(BM_Edit)->Apply(bench::Sizes);
+BENCHMARK(BM_Delete)->Apply(bench::Sizes);
 
 }  // namespace
 }  // namespace kanadex

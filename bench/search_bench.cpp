@@ -4,6 +4,7 @@
 #include "search/search_dialog.h"
 
 #include "corpus.h"
+#include "sizes.h"
 #include "search_queries.h"
 #include "window_fixture.h"
 
@@ -169,24 +170,25 @@ void BM_Search(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 void SizesAndQueries(benchmark::internal::Benchmark* benchmark) {
     for (const std::int64_t size : {10'000, 100'000, 1'000'000}) {
         for (std::int64_t query = 0; query < std::ssize(bench::kQueries); ++query) {
             benchmark->Args({size, query});
         }
     }
-    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(BM_SearchOpen)->Apply(Sizes);
-BENCHMARK(BM_SearchOpenFloor)->Apply(Sizes);
+BENCHMARK(BM_SearchOpen)->Apply(bench::Sizes);
+BENCHMARK(BM_SearchOpenFloor)->Apply(bench::Sizes);
 BENCHMARK(BM_SearchKey)->Apply(SizesAndQueries);
 BENCHMARK(BM_SearchKeyFloor)->Apply(SizesAndQueries);
-BENCHMARK(BM_Search)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,10 +24,20 @@ fs::path BesideBenchmark(const char* program) {
     return fs::read_symlink("/proc/self/exe").parent_path() / program;
 }
 
+double CpuSecondsOfChildren() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Runs the program and gives the time from its start until it says on its standard output that
 // its window has been painted; nothing when it failed. Its end is waited for untimed: what a
 // process costs as it ends (its files closed, the kernel's watches taken down) is no part of a
-// start-up that the one starting it waits for.
+// start-up that the one starting it waits for. The process's CPU time, which the kernel tells
+// only once it has ended, includes its end.
 std::optional<std::chrono::duration<double>> TimeToFirstPaint(const fs::path& program,
                                                               const std::string& argument) {
     const std::string path = program.string();
@@ -57,7 +68,10 @@ std::optional<std::chrono::duration<double>> TimeToFirstPaint(const fs::path& pr
     return end - start;
 }
 
+// The CPU time of the programs run goes to the counter "cpu" (ms per run), since the benchmark's
+// own CPU time is that of this process.
 void RunProcess(benchmark::State& state, const fs::path& program, const std::string& argument) {
+    const double cpuBefore = CpuSecondsOfChildren();
     for (auto _ : state) {
         const auto time = TimeToFirstPaint(program, argument);
         if (!time) {
@@ -66,6 +80,8 @@ void RunProcess(benchmark::State& state, const fs::path& program, const std::str
         }
         state.SetIterationTime(time->count());
     }
+    state.counters["cpu"] = benchmark::Counter((CpuSecondsOfChildren() - cpuBefore) * 1e3,
+                                               benchmark::Counter::kAvgIterations);
 }
 
 // The program from its start to the first paint of its window, on a data file of the given size.

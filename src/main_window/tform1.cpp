@@ -8,6 +8,7 @@
 #include "main_window/page_header.h"
 #include "main_window/page_state.h"
 #include "platform/file_stamp.h"
+#include "platform/free_memory.h"
 #include "records/record_line.h"
 #include "settings/rw_ini.h"
 
@@ -358,6 +359,8 @@ void TForm1::smnu2Click() { ChooseDataSet(2); }
 void TForm1::smnu3Click() { ChooseDataSet(3); }
 
 void TForm1::ChooseDataSet(int number) {
+    // What the data set left behind, its page and its history, goes back to the system.
+    const GiveFreedMemoryBack giveBack;
     DataNum = number;
     InitPage();
 }

@@ -2,12 +2,13 @@
 #include "main_window/tform1.h"
 
 #include "contacts/vcard_import_dialog.h"
+#include "contacts_core/vcard_export.h"
+#include "contacts_core/vcard_import.h"
 #include "main_window/data_file_watcher.h"
 #include "main_window/page_state.h"
 #include "options/file_chooser.h"
+#include "platform/free_memory.h"
 #include "records/data_file.h"
-#include "contacts_core/vcard_export.h"
-#include "contacts_core/vcard_import.h"
 #include "settings/rw_ini.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@ std::optional<std::string> ChooseVCardFile(QWidget* parent) {
 // The whole import is one save and one step to take back; the page stays and shows what came
 // in under its key.
 void TForm1::ImportVCardsClick() {
+    // Declared first, so that it runs after the cards and the file's lines are gone.
+    const GiveFreedMemoryBack giveBack;
     const std::optional<std::string> chosen = ChooseVCardFile(this);
     if (!chosen) {
         return;

@@ -4,6 +4,7 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
+#include "platform/free_memory.h"
 #include "readings/name_readings.h"
 #include "records/data_file_search.h"
 #include "records/record_search.h"
@@ -61,6 +62,8 @@ SearchCaptions CaptionsOf(const TForm1& form) {
 }  // namespace
 
 void TForm1::SearchClick() {
+    // Declared first, so that it runs after the search and its folded text are gone.
+    const GiveFreedMemoryBack giveBack;
     const SearchCaptions captions = CaptionsOf(*this);
     std::vector<std::string> keys;
     for (const auto& [key, caption] : captions.pages) {

@@ -3,6 +3,7 @@
 #include "platform/file_stamp.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,10 +38,10 @@ public:
     // valid during the call.
     template <typename OnLine>
     void ForEachLine(OnLine&& onLine) {
-        std::string_view line;
-        while (NextLine(line)) {
+        ForLinesWhile([&onLine](std::string_view line) {
             onLine(line);
-        }
+            return true;
+        });
     }
 
     // As ForEachLine, but stops after a line for which onLine returns false, so that a file can
@@ -52,6 +53,20 @@ public:
         while (NextLine(line)) {
             if (!onLine(line)) {
                 return true;
+            }
+            // The lines that lie whole in the rest of the block, each without a call; a line
+            // that runs over the block's end, or a CR that ends it, is left to NextLine.
+            const char* const block = block_.get();
+            while (pos_ < end_) {
+                const char* const start = block + pos_;
+                const auto* const cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
+                if (cr == nullptr || cr + 1 == block + end_) {
+                    break;
+                }
+                pos_ = static_cast<std::size_t>(cr + (cr[1] == '\n' ? 2 : 1) - block);
+                if (!onLine(std::string_view(start, static_cast<std::size_t>(cr - start)))) {
+                    return true;
+                }
             }
         }
         return false;
