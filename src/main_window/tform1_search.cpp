@@ -64,6 +64,10 @@ SearchCaptions CaptionsOf(const TForm1& form) {
 void TForm1::SearchClick() {
     // Declared first, so that it runs after the search and its folded text are gone.
     const GiveFreedMemoryBack giveBack;
+    // The dictionary's pages that reading every name of the file brought in go with it.
+    const struct RestReadings {
+        ~RestReadings() { ProgramReadings().Rest(); }
+    } restReadings;
     const SearchCaptions captions = CaptionsOf(*this);
     std::vector<std::string> keys;
     for (const auto& [key, caption] : captions.pages) {

@@ -59,6 +59,12 @@ std::optional<std::string> NameReadings::Guess(std::string_view name) const {
     return guesser_ ? guesser_->Guess(Cp932ToUtf8(name)) : std::nullopt;
 }
 
+void NameReadings::Rest() {
+    if (guesser_) {
+        guesser_->Rest();
+    }
+}
+
 void NameReadings::SetTyped(std::string_view name, std::string_view reading) {
     if (!reading.empty() && !IsReadingText(reading)) {
         throw std::invalid_argument("a reading is written in kana");

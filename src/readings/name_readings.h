@@ -38,6 +38,8 @@ public:
     std::optional<std::string> Read(std::string_view name) const;
     // The name's reading as guessed, whatever was typed for it.
     std::optional<std::string> Guess(std::string_view name) const;
+    // Closes the dictionary until the next guess (ReadingGuesser::Rest).
+    void Rest();
     // Keeps a typed reading of name (UTF-8; empty forgets it, leaving the guess). Throws
     // std::system_error when it cannot be kept, std::invalid_argument for a reading that is not
     // kana (IsReadingText).

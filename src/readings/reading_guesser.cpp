@@ -12,14 +12,21 @@
 #include <cctype>
 #include <climits>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace kanadex {
 
-// libmecab's functions as loaded, with the model, tagger and lattice made of the dictionary.
+// libmecab's functions as loaded, with the model, tagger and lattice made of the dictionary
+// while it is open.
 struct ReadingGuesser::MeCab {
+    std::string folder;
     void* library = nullptr;
+    decltype(&mecab_model_new) modelNew = nullptr;
+    decltype(&mecab_model_new_tagger) newTagger = nullptr;
+    decltype(&mecab_model_new_lattice) newLattice = nullptr;
+    decltype(&mecab_model_dictionary_info) dictionaryInfo = nullptr;
     decltype(&mecab_model_destroy) modelDestroy = nullptr;
     decltype(&mecab_destroy) taggerDestroy = nullptr;
     decltype(&mecab_lattice_destroy) latticeDestroy = nullptr;
@@ -31,16 +38,11 @@ struct ReadingGuesser::MeCab {
     mecab_t* tagger = nullptr;
     mecab_lattice_t* lattice = nullptr;
 
+    bool OpenDictionary();
+    void CloseDictionary();
+
     ~MeCab() {
-        if (lattice != nullptr) {
-            latticeDestroy(lattice);
-        }
-        if (tagger != nullptr) {
-            taggerDestroy(tagger);
-        }
-        if (model != nullptr) {
-            modelDestroy(model);
-        }
+        CloseDictionary();
         if (library != nullptr) {
             ::dlclose(library);
         }
@@ -131,56 +133,69 @@ std::vector<std::u16string> NameParts(std::string_view name) {
 
 }  // namespace
 
+// No resource file: the system's may name another dictionary, and only this one's readings were
+// measured. The readings are taken as UTF-8: a dictionary built for another code page is not used.
+bool ReadingGuesser::MeCab::OpenDictionary() {
+    std::string program = "kanadex", rcOption = "-r", rc = "/dev/null", dicOption = "-d",
+                dictionary = folder;
+    char* arguments[] = {program.data(), rcOption.data(), rc.data(), dicOption.data(),
+                         dictionary.data(), nullptr};
+    model = modelNew(5, arguments);
+    if (model == nullptr) {
+        return false;
+    }
+    const mecab_dictionary_info_t* info = dictionaryInfo(model);
+    std::string charset = info != nullptr && info->charset != nullptr ? info->charset : "";
+    std::erase(charset, '-');
+    std::transform(charset.begin(), charset.end(), charset.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    tagger = charset == "utf8" ? newTagger(model) : nullptr;
+    lattice = tagger != nullptr ? newLattice(model) : nullptr;
+    if (lattice == nullptr) {
+        CloseDictionary();
+        return false;
+    }
+    return true;
+}
+
+void ReadingGuesser::MeCab::CloseDictionary() {
+    if (lattice != nullptr) {
+        latticeDestroy(std::exchange(lattice, nullptr));
+    }
+    if (tagger != nullptr) {
+        taggerDestroy(std::exchange(tagger, nullptr));
+    }
+    if (model != nullptr) {
+        modelDestroy(std::exchange(model, nullptr));
+    }
+}
+
 std::unique_ptr<ReadingGuesser> ReadingGuesser::Open(const std::string& folder) {
     auto mecab = std::make_unique<MeCab>();
+    mecab->folder = folder;
     mecab->library = ::dlopen("libmecab.so.2", RTLD_NOW | RTLD_LOCAL);
     if (mecab->library == nullptr) {
         return nullptr;
     }
-    decltype(&mecab_model_new) modelNew = nullptr;
-    decltype(&mecab_model_new_tagger) newTagger = nullptr;
-    decltype(&mecab_model_new_lattice) newLattice = nullptr;
-    decltype(&mecab_model_dictionary_info) dictionaryInfo = nullptr;
     void* library = mecab->library;
-    if (!Load(library, "mecab_model_new", modelNew) ||
-        !Load(library, "mecab_model_new_tagger", newTagger) ||
-        !Load(library, "mecab_model_new_lattice", newLattice) ||
-        !Load(library, "mecab_model_dictionary_info", dictionaryInfo) ||
+    if (!Load(library, "mecab_model_new", mecab->modelNew) ||
+        !Load(library, "mecab_model_new_tagger", mecab->newTagger) ||
+        !Load(library, "mecab_model_new_lattice", mecab->newLattice) ||
+        !Load(library, "mecab_model_dictionary_info", mecab->dictionaryInfo) ||
         !Load(library, "mecab_model_destroy", mecab->modelDestroy) ||
         !Load(library, "mecab_destroy", mecab->taggerDestroy) ||
         !Load(library, "mecab_lattice_destroy", mecab->latticeDestroy) ||
         !Load(library, "mecab_lattice_set_sentence2", mecab->setSentence) ||
         !Load(library, "mecab_parse_lattice", mecab->parse) ||
         !Load(library, "mecab_lattice_get_bos_node", mecab->bosNode) ||
-        !Load(library, "mecab_lattice_get_begin_nodes", mecab->beginNodes)) {
-        return nullptr;
-    }
-    // No resource file: the system's may name another dictionary, and only this one's readings
-    // were measured.
-    std::string program = "kanadex", rcOption = "-r", rc = "/dev/null", dicOption = "-d",
-                dictionary = folder;
-    char* arguments[] = {program.data(), rcOption.data(), rc.data(), dicOption.data(),
-                         dictionary.data(), nullptr};
-    mecab->model = modelNew(5, arguments);
-    if (mecab->model == nullptr) {
-        return nullptr;
-    }
-    // The readings are taken as UTF-8: a dictionary built for another code page is not used.
-    const mecab_dictionary_info_t* info = dictionaryInfo(mecab->model);
-    std::string charset = info != nullptr && info->charset != nullptr ? info->charset : "";
-    std::erase(charset, '-');
-    std::transform(charset.begin(), charset.end(), charset.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (charset != "utf8") {
-        return nullptr;
-    }
-    mecab->tagger = newTagger(mecab->model);
-    mecab->lattice = newLattice(mecab->model);
-    if (mecab->tagger == nullptr || mecab->lattice == nullptr) {
+        !Load(library, "mecab_lattice_get_begin_nodes", mecab->beginNodes) ||
+        !mecab->OpenDictionary()) {
         return nullptr;
     }
     return std::unique_ptr<ReadingGuesser>(new ReadingGuesser(std::move(mecab)));
 }
+
+void ReadingGuesser::Rest() { mecab_->CloseDictionary(); }
 
 ReadingGuesser::ReadingGuesser(std::unique_ptr<MeCab> mecab) : mecab_(std::move(mecab)) {}
 
@@ -210,6 +225,9 @@ std::optional<std::string> ReadingGuesser::Guess(std::string_view name) {
 std::optional<std::u16string> ReadingGuesser::ReadPart(const std::u16string& part, bool family) {
     if (IsKana(part)) {
         return Hiragana(part);
+    }
+    if (mecab_->model == nullptr && !mecab_->OpenDictionary()) {
+        return std::nullopt;
     }
     const std::string text = Utf8(part);
     if (text.size() > USHRT_MAX) {

@@ -29,6 +29,9 @@ public:
     // None when a part holds something that has no reading (a Latin letter, a kanji the
     // dictionary does not know).
     std::optional<std::string> Guess(std::string_view name);
+    // Closes the dictionary, whose pages a pass over a large file has brought into memory, until
+    // the next guess opens it again (in a few milliseconds).
+    void Rest();
 
 private:
     struct MeCab;

@@ -167,16 +167,25 @@ void FindIn(std::string_view text, const std::vector<std::uint32_t>& starts, std
     }
 }
 
-// Whether a folded query could be part of a reading: hiragana, the long vowel mark and blanks
-// alone. Any other query never looks at the readings, and costs what it did without them.
-bool IsSound(const icu::UnicodeString& query) {
-    for (int32_t i = 0; i < query.length(); ++i) {
-        const char16_t c = query.charAt(i);
-        if (!(c >= u'\u3041' && c <= u'\u309f') && c != u'\u30fc' && c != u' ') {
-            return false;
+// A folded reading as one byte a character, a third of its UTF-8: hiragana (U+3041 .. U+309F)
+// as their code less 0x3000, the long vowel mark as 0xA0 and blanks as they are. None for text
+// that holds anything else, which no reading does: a query that cannot be a reading's part never
+// looks at the readings, and costs what it did without them.
+std::optional<std::string> SoundBytes(const icu::UnicodeString& folded) {
+    std::string bytes;
+    for (int32_t i = 0; i < folded.length(); ++i) {
+        const char16_t c = folded.charAt(i);
+        if (c >= u'\u3041' && c <= u'\u309f') {
+            bytes += static_cast<char>(c - 0x3000);
+        } else if (c == u'\u30fc') {
+            bytes += '\xa0';
+        } else if (c == u' ') {
+            bytes += ' ';
+        } else {
+            return std::nullopt;
         }
     }
-    return true;
+    return bytes;
 }
 
 // Adds the hits by reading to the hits of the same piece, from hits[pieceHits] on, in record
@@ -233,7 +242,12 @@ void RecordSearch::Add(std::string_view line) {
     if (readings_ != nullptr) {
         piece.readingStarts.push_back(PlaceInPiece(piece.readings.size()));
         if (const std::optional<std::string> reading = readings_->Read(name)) {
-            AppendFoldedUtf8(*reading, piece.readings);
+            const icu::UnicodeString text = icu::UnicodeString::fromUTF8(*reading);
+            const std::u16string folded =
+                FoldTyped({text.getBuffer(), static_cast<std::size_t>(text.length())});
+            piece.readings += SoundBytes(icu::UnicodeString(false, folded.data(),
+                                                            static_cast<int32_t>(folded.size())))
+                                  .value_or("");
         }
         piece.readings += kRecordEnd;
     }
@@ -356,7 +370,8 @@ std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t
     // were already in use.
     std::vector<SearchHit> hits;
     hits.reserve(size_ - first);
-    const bool bySound = digits.empty() && IsSound(folded);
+    const std::optional<std::string> sound =
+        digits.empty() ? SoundBytes(folded) : std::nullopt;
     std::vector<SearchHit> soundHits;
     for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
         const Piece& piece = pieces_[p];
@@ -367,13 +382,13 @@ std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t
                    return digits.empty() ? piece.text.compare(start, match.size(), match) == 0
                                          : DigitsAt(piece.text, start + 1, match.substr(1));
                });
-        if (!bySound || piece.readingStarts.empty()) {
+        if (!sound || piece.readingStarts.empty()) {
             continue;
         }
         soundHits.clear();
-        FindIn(piece.readings, piece.readingStarts, from, match[anchor], anchor, p * kPieceRecords,
+        FindIn(piece.readings, piece.readingStarts, from, sound->front(), 0, p * kPieceRecords,
                soundHits, [&](std::size_t start) {
-                   return piece.readings.compare(start, match.size(), match) == 0;
+                   return piece.readings.compare(start, sound->size(), *sound) == 0;
                });
         MergeSoundHits(hits, pieceHits, soundHits);
     }

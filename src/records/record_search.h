@@ -73,9 +73,9 @@ private:
         // kDetailStep-th record is enough.
         std::string details;
         std::vector<std::uint32_t> detailStarts;
-        // With readings: the folded reading of each record's name, each ended by the record's
-        // mark, apart from the records' own text, so that a query that no reading can hold
-        // searches no more text than without them.
+        // With readings: the folded reading of each record's name, one byte a kana, each ended
+        // by the record's mark, apart from the records' own text, so that a query that no
+        // reading can hold searches no more text than without them.
         std::string readings;
         std::vector<std::uint32_t> readingStarts;
     };

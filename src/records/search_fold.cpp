@@ -191,14 +191,6 @@ void AppendFolded(std::string_view cp932, std::string& text) {
     AppendWhole(cp932, text);
 }
 
-void AppendFoldedUtf8(std::string_view utf8, std::string& text) {
-    const icu::UnicodeString decoded = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    std::u16string plain(decoded.getBuffer(), static_cast<std::size_t>(decoded.length()));
-    std::replace_if(plain.begin(), plain.end(), IsStructure, u' ');
-    Folded(plain).toUTF8String(text);
-}
-
 std::u16string FoldTyped(std::u16string_view text) {
     const icu::UnicodeString folded = Folded(text);
     return {folded.getBuffer(), static_cast<std::size_t>(folded.length())};

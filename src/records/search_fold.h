@@ -15,9 +15,6 @@ namespace kanadex {
 // marks its own structure with these.
 void AppendFolded(std::string_view cp932, std::string& text);
 
-// Appends the fold of UTF-8 text, a reading, as UTF-8.
-void AppendFoldedUtf8(std::string_view utf8, std::string& text);
-
 // The fold of text a person typed.
 std::u16string FoldTyped(std::u16string_view text);
 
