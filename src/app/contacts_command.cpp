@@ -6,6 +6,7 @@
 #include "contacts_core/reading_key.h"
 #include "contacts_core/vcard_export.h"
 #include "contacts_core/vcard_import.h"
+#include "readings/name_readings.h"
 #include "settings/rw_ini.h"
 
 #include <algorithm>
@@ -105,7 +106,8 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
     LineList lines;
     WithName(file, [&] { LoadAllLines(file, lines); });
     const ContactsHeader header = ContactsHeaderFrom(lines);
-    const ImportPlan plan = PlanImport(cards, header, header.fields, unknownKey, false, lines);
+    const ImportPlan plan =
+        PlanImport(cards, header, header.fields, unknownKey, false, lines, &ProgramReadings());
     for (const ImportCard& card : plan.cards) {
         if (card.outcome == CardOutcome::Unstorable) {
             err << card.record.name << ": Shift-JIS にない文字があります: "
@@ -125,7 +127,7 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
 
 int Export(const Request& request, std::ostream& out) {
     const std::string file = DataFileOf(request);
-    const std::size_t records = ExportVCards(file, *request.exportFile);
+    const std::size_t records = ExportVCards(file, *request.exportFile, &ProgramReadings());
     out << "vCard 書き出し: " << records << " 件を " << *request.exportFile
         << " に書き出しました。\n";
     return 0;

@@ -59,6 +59,19 @@ std::optional<std::string> NameReadings::Guess(std::string_view name) const {
     return guesser_ ? guesser_->Guess(Cp932ToUtf8(name)) : std::nullopt;
 }
 
+std::optional<NameReading> NameReadings::FamilyReading(std::string_view name) {
+    const Cp932Encoding stored = Utf8ToCp932(name);
+    if (stored.unmappable.empty()) {
+        if (const std::optional<NameReading>& whole = Of(stored.bytes)) {
+            return NameReading{whole->text.substr(0, whole->text.find(' ')), whole->guessed};
+        }
+    }
+    const std::size_t blank = std::min(name.find(' '), name.find("\u3000"));
+    const std::optional<std::string> family =
+        guesser_ ? guesser_->Guess(name.substr(0, blank)) : std::nullopt;
+    return family ? std::optional(NameReading{*family, true}) : std::nullopt;
+}
+
 void NameReadings::Rest() {
     if (guesser_) {
         guesser_->Rest();

@@ -38,6 +38,10 @@ public:
     std::optional<std::string> Read(std::string_view name) const;
     // The name's reading as guessed, whatever was typed for it.
     std::optional<std::string> Guess(std::string_view name) const;
+    // The reading of a name's first part, its family name, for a name (UTF-8) that came from
+    // elsewhere: the part of its reading up to the first blank where the whole name has one,
+    // else the guess of the part up to the name's first blank.
+    std::optional<NameReading> FamilyReading(std::string_view name);
     // Closes the dictionary until the next guess (ReadingGuesser::Rest).
     void Rest();
     // Keeps a typed reading of name (UTF-8; empty forgets it, leaving the guess). Throws
