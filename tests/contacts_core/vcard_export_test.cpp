@@ -1,11 +1,11 @@
 #include "contacts_core/vcard_export.h"
 
 #include "corpus.h"
-#include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
 #include "contacts_core/vcard_import.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +63,9 @@ TEST_F(VCardExportTest, RecordBecomesVersionThreeCardInUtf8WithCrLf) {
 // none for a name that has none.
 TEST_F(VCardExportTest, ReadingsGoOutAsPhoneticNames) {
     test::TempDir dir;
-    NameReadings readings(ReadingGuesser::Open(kNameDictionary),
-                          std::make_unique<UserReadings>(dir.File("readings")));
-    ASSERT_TRUE(readings.Guessing()) << "install " << kNameDictionaryPackage;
-    readings.SetTyped(Cp932("鬼頭 健"), "きとう けん");
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(Cp932("鬼頭 健"), "きとう けん");
     const struct {
         const char* line;
         std::vector<std::string> phonetic;
@@ -79,7 +78,7 @@ TEST_F(VCardExportTest, ReadingsGoOutAsPhoneticNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string out = VCardsFromLines({Cp932(c.line)}, &readings);
+        const std::string out = VCardsFromLines({Cp932(c.line)}, readings.get());
         std::vector<std::string> phonetic;
         for (std::size_t at = out.find("X-PHONETIC-"); at != std::string::npos;
              at = out.find("X-PHONETIC-", at + 1)) {

@@ -1,10 +1,10 @@
 #include "contacts_core/vcard_import.h"
 
-#include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "platform/collation.h"
 #include "records/line_order.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +143,9 @@ TEST_F(VCardImportTest, CardsOfEachExporterBecomeRecords) {
 // whole name or guessed, and shown as guessed; a reading the card brings or a Latin name stays.
 TEST_F(VCardImportTest, ACardWithoutReadingIsFiledByItsFamilyNamesReading) {
     test::TempDir dir;
-    NameReadings readings(ReadingGuesser::Open(kNameDictionary),
-                          std::make_unique<UserReadings>(dir.File("readings")));
-    ASSERT_TRUE(readings.Guessing()) << "install " << kNameDictionaryPackage;
-    readings.SetTyped(Cp932("鬼頭 健"), "きとう けん");
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(Cp932("鬼頭 健"), "きとう けん");
     const struct {
         const char* card;
         const char* reading;
@@ -166,7 +165,7 @@ TEST_F(VCardImportTest, ACardWithoutReadingIsFiledByItsFamilyNamesReading) {
         const std::vector<VCard> cards =
             ReadVCards(std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + c.card + "END:VCARD\r\n");
         const ContactRecord record =
-            RecordFromCard(cards.at(0), header_, header_.fields, "1", &readings);
+            RecordFromCard(cards.at(0), header_, header_.fields, "1", readings.get());
         EXPECT_EQ(record.reading, c.reading);
         EXPECT_EQ(record.key, Cp932(c.key));
         EXPECT_EQ(record.readingGuessed, c.guessed);

@@ -2,6 +2,7 @@
 
 #include "readings/name_readings.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -120,10 +121,8 @@ TEST(NameList, TypedLettersSelectTheNextNameThatStartsWithThem) {
 // with them itself, in any kind of kana and past the blank between family and given name.
 TEST(NameList, TypedKanaReachNamesByTheirReading) {
     test::TempDir state;
-    SetProgramReadings(std::make_unique<NameReadings>(
-        ReadingGuesser::Open(kNameDictionary),
-        std::make_unique<UserReadings>(state.File("readings"))));
-    ASSERT_TRUE(ProgramReadings().Guessing()) << "install " << kNameDictionaryPackage;
+    SetProgramReadings(test::Readings(state.File("readings")));
+    ASSERT_TRUE(ProgramReadings().Guessing());
     ListWindow window({"Abe", test::Cp932("山田 太郎"), test::Cp932("髙橋 一郎"),
                        test::Cp932("やまもと"), test::Cp932("高田")});
     const int interval = QApplication::keyboardInputInterval();

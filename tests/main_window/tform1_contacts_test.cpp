@@ -78,13 +78,15 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
     EXPECT_FALSE(form->mnuUndo->isEnabled());
 }
 
+// With each name's reading, which the program guessed, for phones to sort by.
 TEST_F(Contacts, ExportWritesTheDataSetInUse) {
     const auto form = Open(kBook);
     Choose(dir.File("out.vcf"));
     form->mnuExportVCards->trigger();
     EXPECT_TRUE(errors.isEmpty());
     const std::string out = test::ReadBytes(dir.File("out.vcf"));
-    EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),
+    EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nX-PHONETIC-LAST-NAME:あおき\r\n"
+                       "X-PHONETIC-FIRST-NAME:いちろう\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),
               std::string::npos)
         << out;
 }

@@ -3,6 +3,7 @@
 #include "data_window.h"
 #include "main_window/page_state.h"
 #include "readings/name_readings.h"
+#include "support/readings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,10 +20,8 @@ class Readings : public test::DataWindowTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         DataWindowTest::SetUp();
-        SetProgramReadings(std::make_unique<NameReadings>(
-            ReadingGuesser::Open(GetParam() ? kNameDictionary : dir.File("no-dictionary")),
-            std::make_unique<UserReadings>(dir.File("state/readings"))));
-        ASSERT_EQ(ProgramReadings().Guessing(), GetParam()) << "install " << kNameDictionaryPackage;
+        SetProgramReadings(test::Readings(dir.File("state/readings"), GetParam()));
+        ASSERT_EQ(ProgramReadings().Guessing(), GetParam());
     }
     void TearDown() override {
         SetProgramReadings(nullptr);

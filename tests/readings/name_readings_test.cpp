@@ -2,6 +2,7 @@
 
 #include "readings/kanji_variants.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,9 @@ TEST(NameReadingsTest, ReadsNamesAsTheyAreCalled) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(guesser->Guess(c.name), c.reading);
     }
+    // A dictionary closed to give back its memory opens again at the next guess.
+    guesser->Rest();
+    EXPECT_EQ(guesser->Guess("平野"), "ひらの");
 }
 
 TEST(NameReadingsTest, VariantKanjiFoldToTheirCommonForms) {
@@ -87,22 +91,22 @@ TEST(NameReadingsTest, ATypedReadingWinsAndIsKept) {
     const std::string file = dir.File("state/readings");
     const std::string kito = test::Cp932("鬼頭 健");
     {
-        NameReadings readings(Dictionary(), std::make_unique<UserReadings>(file));
-        ASSERT_TRUE(readings.Of(kito));
-        EXPECT_EQ(readings.Of(kito)->text, "おにがしら けん");
-        EXPECT_TRUE(readings.Of(kito)->guessed);
-        readings.SetTyped(kito, "きとう けん");
-        EXPECT_EQ(readings.Of(kito)->text, "きとう けん");
-        EXPECT_FALSE(readings.Of(kito)->guessed);
-        EXPECT_EQ(readings.Read(kito), "きとう けん");
-        EXPECT_EQ(readings.Guess(kito), "おにがしら けん");
-        EXPECT_THROW(readings.SetTyped(kito, "kito"), std::invalid_argument);
+        const auto readings = test::Readings(file);
+        ASSERT_TRUE(readings->Of(kito));
+        EXPECT_EQ(readings->Of(kito)->text, "おにがしら けん");
+        EXPECT_TRUE(readings->Of(kito)->guessed);
+        readings->SetTyped(kito, "きとう けん");
+        EXPECT_EQ(readings->Of(kito)->text, "きとう けん");
+        EXPECT_FALSE(readings->Of(kito)->guessed);
+        EXPECT_EQ(readings->Read(kito), "きとう けん");
+        EXPECT_EQ(readings->Guess(kito), "おにがしら けん");
+        EXPECT_THROW(readings->SetTyped(kito, "kito"), std::invalid_argument);
     }
-    NameReadings again(Dictionary(), std::make_unique<UserReadings>(file));
-    EXPECT_EQ(again.Of(kito)->text, "きとう けん");
-    again.SetTyped(kito, "");
-    EXPECT_EQ(again.Of(kito)->text, "おにがしら けん");
-    EXPECT_TRUE(again.Of(kito)->guessed);
+    const auto again = test::Readings(file);
+    EXPECT_EQ(again->Of(kito)->text, "きとう けん");
+    again->SetTyped(kito, "");
+    EXPECT_EQ(again->Of(kito)->text, "おにがしら けん");
+    EXPECT_TRUE(again->Of(kito)->guessed);
 }
 
 // Without libmecab's dictionary the program reads no name, and typed readings still hold.

@@ -1,8 +1,8 @@
 #include "records/record_search.h"
 
-#include "readings/name_readings.h"
 #include "records/record_line.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -132,11 +132,10 @@ TEST(RecordSearchTest, KeepsTheLongVowelMark) {
 // never reaches the readings.
 TEST(RecordSearchTest, FindsNamesByTheirReadingAndTheirCommonForms) {
     test::TempDir dir;
-    NameReadings readings(ReadingGuesser::Open(kNameDictionary),
-                          std::make_unique<UserReadings>(dir.File("readings")));
-    ASSERT_TRUE(readings.Guessing()) << "install " << kNameDictionaryPackage;
-    readings.SetTyped(test::Cp932("鬼頭 健"), "きとう けん");
-    RecordSearch search(kPageKeys, &readings);
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(test::Cp932("鬼頭 健"), "きとう けん");
+    RecordSearch search(kPageKeys, readings.get());
     for (const char* line : {
              "0,x,Tel,Fax,Mail,携帯,Memo",
              "1,山田 太郎,03-1111,,,,",
@@ -214,12 +213,12 @@ TEST(RecordSearchTest, FindsAcrossThePiecesOfALargeFile) {
 // piece's end, and a record that holds the query itself is listed once, by its own field.
 TEST(RecordSearchTest, FindsByReadingAcrossThePiecesOfALargeFile) {
     test::TempDir dir;
-    NameReadings readings(nullptr, std::make_unique<UserReadings>(dir.File("readings")));
+    const auto readings = test::Readings(dir.File("readings"), false);
     const std::vector<std::size_t> byReading = {3, 16383, 16384, 16385, 30'000};
     for (const std::size_t i : byReading) {
-        readings.SetTyped("n" + std::to_string(i), "まーく");
+        readings->SetTyped("n" + std::to_string(i), "まーく");
     }
-    RecordSearch search(kPageKeys, &readings);
+    RecordSearch search(kPageKeys, readings.get());
     for (std::size_t i = 0; i < 40'000; ++i) {
         const bool marked = i % 1000 == 999 || i == 16384;
         search.Add("1,n" + std::to_string(i) + "," + (marked ? test::Cp932("マーク") : "") + ",,,,");

@@ -1,7 +1,7 @@
 #include "search/search_dialog.h"
 
-#include "readings/name_readings.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <QAccessible>
@@ -75,13 +75,12 @@ TEST_F(SearchDialogTest, ListsTheHitsAsTheQueryIsTyped) {
 // A record found by the reading of its name shows the reading that matched; one found in its
 // own text shows the field as before.
 TEST_F(SearchDialogTest, AHitByReadingShowsTheReading) {
-    NameReadings readings(ReadingGuesser::Open(kNameDictionary),
-                          std::make_unique<UserReadings>(dir.File("readings")));
-    ASSERT_TRUE(readings.Guessing()) << "install " << kNameDictionaryPackage;
-    readings.SetTyped(test::Cp932("鬼頭"), "きとう");
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(test::Cp932("鬼頭"), "きとう");
     test::WriteBytes(dir.File("names.csv"),
                      test::Cp932("1,山田 太郎,,,,,\r\n1,鬼頭,,,,,\r\n1,やまだ商店,,,,,\r\n"));
-    DataFileSearch named(dir.File("names.csv"), {"1"}, &readings);
+    DataFileSearch named(dir.File("names.csv"), {"1"}, readings.get());
     captions.fields[6] = QStringLiteral("読み");
     SearchDialog dialog(named, captions);
     dialog.show();
