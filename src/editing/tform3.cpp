@@ -205,11 +205,23 @@ void TForm3::FormCreate() {
 
     // A guess is only a hint: what is typed over it becomes the name's reading.
     Reading->setText(QString::fromStdString(content_.typedReading));
-    Reading->setPlaceholderText(QString::fromStdString(content_.guessedReading));
-    Reading->setToolTip(content_.typedReading.empty() && !content_.guessedReading.empty()
-                            ? QStringLiteral("推測した読み（入力すると置き換わります）")
-                            : QString());
+    ShowGuessedReading(QString::fromStdString(content_.guessedReading));
     Reading->setReadOnly(content_.mode == kDeleteMode);
+    // The hint follows the name as it is typed.
+    connect(Edit0, &QLineEdit::textEdited, this, [this](const QString& name) {
+        const Cp932Encoding bytes = TypedTextToCp932(
+            std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
+        ShowGuessedReading(bytes.unmappable.empty()
+                               ? QString::fromStdString(
+                                     ProgramReadings().Guess(bytes.bytes).value_or(""))
+                               : QString());
+    });
+}
+
+void TForm3::ShowGuessedReading(const QString& guess) {
+    Reading->setPlaceholderText(guess);
+    Reading->setToolTip(guess.isEmpty() ? QString()
+                                        : QStringLiteral("推測した読み（入力すると置き換わります）"));
 }
 
 void TForm3::reject() { done(mrCancel); }

@@ -93,6 +93,8 @@ private:
     std::array<QLineEdit*, 5> Edits() const;  // Edit0 .. Edit4
     // The memo's lines as typed, or false when one is refused.
     bool TypedMemoLines(std::vector<std::string>& lines);
+    // The guess shown greyed in the empty reading field.
+    void ShowGuessedReading(const QString& guess);
     // The reading as typed, or false when it is refused.
     bool TypedReading(TypedRecord& typed);
 

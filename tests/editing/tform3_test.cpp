@@ -1,5 +1,7 @@
 #include "editing/tform3.h"
 
+#include "support/readings.h"
+#include "support/temp_dir.h"
 #include "ui/error_box.h"
 
 #include <QAccessible>
@@ -326,6 +328,24 @@ TEST_F(EditDialogTest, ScreenReadersNameTheFieldsByTheirLabels) {
         names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
     }
     EXPECT_EQ(names, QStringList({"表示", "Tel", "Fax", "Mail", "携帯", "<b>Memo</b>"}));
+}
+
+// The guessed reading follows the name as it is typed.
+TEST_F(EditDialogTest, TheGuessFollowsTheNameAsItIsTyped) {
+    test::TempDir state;
+    SetProgramReadings(test::Readings(state.File("readings")));
+    auto dialog = Open(Content(1));
+    EXPECT_TRUE(dialog->Reading->placeholderText().isEmpty());
+    // As the input method commits it.
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("髙橋 一郎"));
+    QApplication::sendEvent(dialog->Edit0, &committed);
+    EXPECT_EQ(dialog->Reading->placeholderText(), QStringLiteral("たかはし いちろう"));
+    EXPECT_FALSE(dialog->Reading->toolTip().isEmpty());
+    QTest::keyClicks(dialog->Edit0, QStringLiteral(" Jr"));
+    EXPECT_TRUE(dialog->Reading->placeholderText().isEmpty());
+    EXPECT_TRUE(dialog->Reading->toolTip().isEmpty());
+    SetProgramReadings(nullptr);
 }
 
 // The reading shows what was typed for the name, else the guess as a hint; what OK gives back
