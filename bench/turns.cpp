@@ -80,12 +80,17 @@ double TabChangeTurn(TForm1& form) {
 
 double SearchTurn(TForm1& form) {
     SetSearchAnswer([](SearchDialog& dialog) {
-        std::vector<Step> steps{[&dialog] { return dialog.Complete(); }};
-        for (const char16_t* typed : {u"か", u"かと", u"0"}) {
-            steps.push_back(Once([&dialog, typed] {
+        // The queries of the keystroke benchmarks, typed a key at a time, while the records are
+        // folded and again once all are.
+        std::vector<Step> typing;
+        for (const char16_t* typed : {u"か", u"かと", u"かとう", u"0", u"09", u"090"}) {
+            typing.push_back(Once([&dialog, typed] {
                 dialog.Query->setText(QString::fromUtf16(typed));
             }));
         }
+        std::vector<Step> steps = typing;
+        steps.push_back([&dialog] { return dialog.Complete(); });
+        steps.insert(steps.end(), typing.begin(), typing.end());
         steps.push_back(Once([&dialog] { dialog.reject(); }));
         RunSteps(std::move(steps));
     });

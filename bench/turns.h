@@ -4,7 +4,7 @@ namespace kanadex::bench {
 
 // Prints "TURN <operation> 1M <ms> <limit>": the longest turn of the event loop, the time the
 // window could not paint or take a key, while each operation runs on the 1M file from the loop:
-// a change of tab, a search opened with three keys typed, and the add and edit dialogs opened,
+// a change of tab, a search opened and typed in, and the add and edit dialogs opened,
 // typed in and cancelled.
 void PrintLongestTurns();
 

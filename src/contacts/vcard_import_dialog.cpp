@@ -3,6 +3,7 @@
 #include "readings/name_readings.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
+#include "ui/fit_screen.h"
 #include "ui/error_box.h"
 
 #include <QGridLayout>
@@ -104,6 +105,7 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
     layout->addWidget(Buttons);
     resize(960, 480);
+    FitToScreen(*this);
 
     for (QComboBox* choice : FieldChoices) {
         connect(choice, &QComboBox::currentIndexChanged, this,

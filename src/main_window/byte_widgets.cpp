@@ -1,9 +1,11 @@
 #include "main_window/byte_widgets.h"
 
+#include "main_window/detail_field_accessible.h"
 #include "main_window/frame_click.h"
 #include "ui/cp932_text.h"
 #include "ui/scaled_bold.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStringList>
 #include <QStyleOptionFrame>
@@ -28,6 +30,11 @@ void BytesLabel::setBytes(std::string_view bytes) {
 void BytesLabel::setField(QWidget* field) {
     field_ = field;
     field_->setAccessibleName(text());
+}
+
+BytesLineEdit::BytesLineEdit(QWidget* parent) : QLineEdit(parent) {
+    static const bool accessible = (QAccessible::installFactory(DetailFieldAccessible), true);
+    (void)accessible;
 }
 
 void BytesLineEdit::setBytes(std::string bytes) {

@@ -30,7 +30,7 @@ private:
 // the focus can be seen on an empty field too.
 class BytesLineEdit : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    explicit BytesLineEdit(QWidget* parent);
     void setBytes(std::string bytes);
     const std::string& bytes() const { return bytes_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QPointer>
 
@@ -36,6 +37,37 @@ protected:
 private:
     QPointer<Owner> owner_;
     const int index_;
+};
+
+// An item that a click chooses (a tab, a name row). A voice or switch control chooses it with its
+// press action; moving the focus to it (grabFocus) chooses it too, as the owner's focus is always
+// on the item chosen.
+template <typename Owner>
+class ChoosableItemAccessible : public ItemAccessible<Owner>, public QAccessibleActionInterface {
+public:
+    using ItemAccessible<Owner>::ItemAccessible;
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override {
+        if (!this->isValid() || !this->owner()->isEnabled()) {
+            return;
+        }
+        if (name == setFocusAction()) {
+            this->owner()->setFocus(Qt::OtherFocusReason);
+        } else if (name != pressAction()) {
+            return;
+        }
+        choose();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    // As a click on the item does.
+    virtual void choose() = 0;
 };
 
 // The interfaces of a widget's items, each made the first time it is asked for and registered,

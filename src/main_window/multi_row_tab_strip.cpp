@@ -55,11 +55,19 @@ void MultiRowTabStrip::setTabText(int index, const QString& caption) {
     if (index < 0 || index >= count()) {
         return;
     }
+    const bool hadCaption = !captions_[index].isEmpty();
     captions_[index] = caption;
     update();
-    if (QAccessible::isActive()) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // A tab that gains or loses its caption comes into a reader's list of tabs or leaves it.
+    if (hadCaption != !caption.isEmpty()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    } else if (hadCaption) {
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
-        renamed.setChild(index);
+        renamed.setChild(TabChild(*this, index));
         QAccessible::updateAccessibility(&renamed);
     }
 }
@@ -72,7 +80,7 @@ void MultiRowTabStrip::setCurrentIndex(int index) {
     }
     current_ = index;
     update();
-    AnnounceSelected(this, index);
+    AnnounceSelected(this, TabChild(*this, index));
 }
 
 QRect MultiRowTabStrip::tabRect(int index) const {
@@ -223,7 +231,7 @@ void MultiRowTabStrip::chooseTab(int index) {
     }
     current_ = index;
     update();
-    AnnounceSelected(this, index);
+    AnnounceSelected(this, TabChild(*this, index));
     emit currentChanged(index);
 }
 

@@ -17,8 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <stdexcept>
@@ -132,6 +130,16 @@ bool NameList::event(QEvent* event) {
 void NameList::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // The list's own focus is told once this handler has run; then the selected name, so that a
+    // screen reader says the name rather than only that a list has the focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (current_ >= 0) {
+                AnnounceFocus(this, current_);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void NameList::focusOutEvent(QFocusEvent* event) {
@@ -178,6 +186,10 @@ void NameList::keyPressEvent(QKeyEvent* event) {
 }
 
 void NameList::inputMethodEvent(QInputMethodEvent* event) {
+    if (composing_ != event->preeditString()) {
+        composing_ = event->preeditString();
+        viewport()->update();
+    }
     if (!event->commitString().isEmpty() && count() > 0) {
         searchTyped(event->commitString());
     }
@@ -235,9 +247,12 @@ void NameList::mousePressEvent(QMouseEvent* event) {
     }
     // A click below the last name changes nothing.
     const int row = rowAt(event->position().toPoint().y());
-    if (row < 0 || row >= count()) {
-        return;
+    if (row >= 0 && row < count()) {
+        chooseRow(row);
     }
+}
+
+void NameList::chooseRow(int row) {
     if (row == current_) {
         emit chosen();
     } else {
@@ -255,6 +270,29 @@ void NameList::mouseMoveEvent(QMouseEvent* event) {
 
 void NameList::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
+    paintRows(painter);
+    if (!composing_.isEmpty()) {
+        paintComposing(painter);
+    }
+}
+
+// The text being composed stands over the selected row, where the typed text takes effect, and
+// the candidate window opens beside it. Underlined, as composed text is everywhere.
+void NameList::paintComposing(QPainter& painter) const {
+    QFont underlined = font();
+    underlined.setBold(true);
+    underlined.setUnderline(true);
+    painter.setFont(underlined);
+    const QRect row = rowRect(std::max(current_, 0));
+    const int width = painter.fontMetrics().horizontalAdvance(composing_) + 2 * kTextIndent;
+    const QRect box(row.topLeft(), QSize(std::min(std::max(width, 1), row.width()), row.height()));
+    painter.fillRect(box, kWhite);
+    painter.setPen(kNavy);
+    DrawBoldText(painter, box.adjusted(kTextIndent, 0, 0, 0),
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, composing_);
+}
+
+void NameList::paintRows(QPainter& painter) const {
     if (count() == 0) {
         // An empty list shows its focus on the row a first name would take.
         if (hasFocus()) {
@@ -273,16 +311,13 @@ void NameList::paintEvent(QPaintEvent*) {
         const bool selected = row == current_;
         painter.fillRect(rect, selected ? kWhite : kNavy);
         painter.setPen(selected ? kNavy : kWhite);
+        // The focus is a solid frame round the row, drawn under the name: the name's glyphs fill
+        // the row's 12 pixels, and a frame over them would make it hard to read.
+        if (selected && hasFocus()) {
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
         DrawBoldText(painter, rect.adjusted(kTextIndent, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text(row));
-        if (selected && hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.state |= QStyle::State_HasFocus;
-            focus.rect = rect;
-            focus.backgroundColor = kWhite;
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
     }
 }
 

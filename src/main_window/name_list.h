@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+class QPainter;
+
 namespace kanadex {
 
 inline constexpr int kNameRowHeight = 12;
@@ -36,6 +38,8 @@ public:
     int currentRow() const { return current_; }
     // Selects the row and scrolls it into view; a row out of range selects none.
     void setCurrentRow(int row);
+    // Selects the row as a click on it does: a click on the row already selected counts too.
+    void chooseRow(int row);
     // The row's place in the viewport, whether it is scrolled into view or not.
     QRect rowRect(int row) const;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -65,6 +69,8 @@ private:
     // starts with it, as the letters typed in quick succession spell it; where none does, the
     // next name whose reading starts with it.
     void searchTyped(const QString& typed);
+    void paintRows(QPainter& painter) const;
+    void paintComposing(QPainter& painter) const;
 
     void setRows(LineList rows, bool records);
 
@@ -73,6 +79,7 @@ private:
     int current_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;
+    QString composing_;  // the input method's text not yet committed
 };
 
 }  // namespace kanadex

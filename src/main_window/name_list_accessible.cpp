@@ -8,9 +8,9 @@
 namespace kanadex {
 namespace {
 
-class NameAccessible : public ItemAccessible<NameList> {
+class NameAccessible : public ChoosableItemAccessible<NameList> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using ChoosableItemAccessible::ChoosableItemAccessible;
 
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name && isValid() ? owner()->text(index()) : QString();
@@ -38,6 +38,9 @@ public:
         state.offscreen = !owner()->viewport()->rect().intersects(owner()->rowRect(index()));
         return state;
     }
+
+protected:
+    void choose() override { owner()->chooseRow(index()); }
 };
 
 class ListAccessible : public QAccessibleWidget {

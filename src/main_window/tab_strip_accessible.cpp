@@ -5,12 +5,26 @@
 
 #include <QAccessibleWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace kanadex {
 namespace {
 
-class TabAccessible : public ItemAccessible<MultiRowTabStrip>, public QAccessibleActionInterface {
+// The tabs a reader is offered, in order: those with a caption.
+std::vector<int> ShownTabs(const MultiRowTabStrip& strip) {
+    std::vector<int> shown;
+    for (int index = 0; index < strip.count(); ++index) {
+        if (!strip.tabText(index).isEmpty()) {
+            shown.push_back(index);
+        }
+    }
+    return shown;
+}
+
+class TabAccessible : public ChoosableItemAccessible<MultiRowTabStrip> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using ChoosableItemAccessible::ChoosableItemAccessible;
 
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name && isValid() ? owner()->tabText(index()) : QString();
@@ -38,18 +52,9 @@ public:
         state.disabled = !owner()->isEnabled();
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
 
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override {
-        if (name == pressAction() && isValid() && owner()->isEnabled()) {
-            owner()->chooseTab(index());
-        }
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+protected:
+    void choose() override { owner()->chooseTab(index()); }
 };
 
 class StripAccessible : public QAccessibleWidget {
@@ -62,22 +67,28 @@ public:
         if (index < 0) {
             return nullptr;
         }
-        return index < tabCount() ? tab(index) : QAccessibleWidget::child(index - tabCount());
+        const std::vector<int> shown = ShownTabs(*strip());
+        return index < tabCount() ? tab(shown[static_cast<std::size_t>(index)])
+                                  : QAccessibleWidget::child(index - tabCount());
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (child != nullptr && child->role() == QAccessible::PageTab &&
             child->parent() == static_cast<const QAccessibleInterface*>(this)) {
-            return static_cast<const TabAccessible*>(child)->index();
+            return TabChild(*strip(), static_cast<const TabAccessible*>(child)->index());
         }
         const int widget = QAccessibleWidget::indexOfChild(child);
         return widget < 0 ? -1 : tabCount() + widget;
     }
     QAccessibleInterface* focusChild() const override {
-        return strip()->hasFocus() ? tab(strip()->currentIndex()) : QAccessibleWidget::focusChild();
+        if (!strip()->hasFocus()) {
+            return QAccessibleWidget::focusChild();
+        }
+        const int current = strip()->currentIndex();
+        return TabChild(*strip(), current) < 0 ? nullptr : tab(current);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint pos = strip()->mapFromGlobal(QPoint(x, y));
-        for (int index = 0; index < tabCount(); ++index) {
+        for (const int index : ShownTabs(*strip())) {
             if (strip()->tabRect(index).contains(pos)) {
                 return tab(index);
             }
@@ -87,11 +98,8 @@ public:
 
 private:
     MultiRowTabStrip* strip() const { return static_cast<MultiRowTabStrip*>(widget()); }
-    int tabCount() const { return strip()->count(); }
+    int tabCount() const { return static_cast<int>(ShownTabs(*strip()).size()); }
     QAccessibleInterface* tab(int index) const {
-        if (index < 0 || index >= tabCount()) {
-            return nullptr;
-        }
         return tabs_.At(index, [&] { return new TabAccessible(strip(), index); });
     }
 
@@ -99,6 +107,12 @@ private:
 };
 
 }  // namespace
+
+int TabChild(const MultiRowTabStrip& strip, int index) {
+    const std::vector<int> shown = ShownTabs(strip);
+    const auto found = std::find(shown.begin(), shown.end(), index);
+    return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+}
 
 QAccessibleInterface* TabStripAccessible(const QString&, QObject* object) {
     auto* strip = qobject_cast<MultiRowTabStrip*>(object);

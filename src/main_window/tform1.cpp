@@ -146,7 +146,10 @@ void TForm1::InitPage() {
     } forget{firstPage_};
     TabControl1Change();
     TabControl1->repaint();
-    ListBox1->setToolTip(SelIndex < ListBox1->count() ? ListBox1->text(SelIndex) : QString());
+    // An empty first page leaves the hint of the name shown before.
+    if (SelIndex < ListBox1->count()) {
+        ListBox1->setToolTip(ListBox1->text(SelIndex));
+    }
 }
 
 void TForm1::StartFirstRead() {
@@ -283,8 +286,16 @@ void TForm1::FillNameList() {
     ShowPage(std::move(lines));
 }
 
+QString TForm1::PageCaption(int tab, const std::string& key) const {
+    const bool kana = !CustomTabs && tab < kFirstGroupTab;
+    const QString caption = TabControl1->tabText(tab);
+    return kana || caption.isEmpty() ? ShownText(key) : caption;
+}
+
 void TForm1::ShowPage(LineList lines) {
     ListBox2 = std::move(lines);
+    // A screen reader names the list by its page, as the tab and column buttons show it.
+    ListBox1->setAccessibleName(PageCaption(TabNo, CurrentKey) + QStringLiteral(" の名前"));
     ListBox1->setRecords(ListBox2.SharedCopy());
     SelIndex = std::clamp(SelIndex, 0, std::max(static_cast<int>(ListBox2.size()) - 1, 0));
     if (!ListBox2.empty()) {

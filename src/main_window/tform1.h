@@ -69,6 +69,10 @@ public:
     // the tab, the column and the selected position; once any dialog open now has closed.
     void DataFileChanged();
 
+    // What the window calls the page of a tab that lists key: a kana key by its syllable, a group
+    // or custom key by its tab's caption, or the key itself when the tab has none.
+    QString PageCaption(int tab, const std::string& key) const;
+
     void MemoFromField(std::string_view memoField);
     std::string MemoToField() const;
 

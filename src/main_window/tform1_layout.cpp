@@ -151,7 +151,8 @@ void TForm1::BuildControls() {
     // be read to its end.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Imported memos often hold more lines than show; the bar tells there is more and reaches it.
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SetNavyLook(Memo1);
     Memo1->setLines({"Memo1"});

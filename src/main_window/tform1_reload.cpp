@@ -16,6 +16,7 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,16 @@ void TForm1::ReloadPage() {
         InitPage();
         return;
     }
+    // The selection stays with the record, found by its bytes, wherever another program moved
+    // it; a record that is gone leaves the selection at its row.
+    const std::optional<std::string> selected =
+        static_cast<std::size_t>(SelIndex) < ListBox2.size()
+            ? std::optional<std::string>(ListBox2[SelIndex])
+            : std::nullopt;
     FillNameList();
+    if (selected) {
+        SelectLine(*selected);
+    }
     TabControl1->repaint();
     if (SelIndex < ListBox1->count()) {
         ListBox1->setToolTip(ListBox1->text(SelIndex));

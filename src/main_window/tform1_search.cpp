@@ -10,7 +10,6 @@
 #include "records/record_search.h"
 #include "search/search_dialog.h"
 #include "settings/rw_ini.h"
-#include "ui/cp932_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -37,9 +36,7 @@ std::optional<PagePlace> PlaceOf(std::string_view key) {
     return std::nullopt;
 }
 
-// Every key a page of the data set in use can list, named as the window names its page: a kana
-// key by its syllable, a group or custom key by its tab's caption, or its number when the tab
-// has none.
+// Every key a page of the data set in use can list, named as the window names its page.
 SearchCaptions CaptionsOf(const TForm1& form) {
     SearchCaptions captions;
     for (int tab = 0; tab < kTabCount; ++tab) {
@@ -48,9 +45,7 @@ SearchCaptions CaptionsOf(const TForm1& form) {
             if (!key || captions.pages.contains(*key)) {
                 continue;
             }
-            const bool kana = !CustomTabs && tab < kFirstGroupTab;
-            const QString caption = form.TabControl1->tabText(tab);
-            captions.pages.emplace(*key, kana || caption.isEmpty() ? ShownText(*key) : caption);
+            captions.pages.emplace(*key, form.PageCaption(tab, *key));
         }
     }
     captions.fields = {QStringLiteral("名前"), form.Label1->text(), form.Label2->text(),
@@ -92,7 +87,11 @@ void TForm1::SearchClick() {
     });
     if (line == ListBox2.end() || !SelectLine(*line)) {
         ShowRecordGone();
+        return;
     }
+    // The found name has the focus, wherever the search started: a column button that had it may
+    // be hidden on the new page.
+    ListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TForm1::ShowPageOf(const std::string& key) {

@@ -32,6 +32,23 @@ bool IsEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
+// The results follow the query while the keyboard stays in the query field: the table tells a
+// screen reader its current cell only while it has the focus itself, or the reader would leave
+// the field and read the table at every key.
+class ResultsTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (hasFocus()) {
+            QTableView::currentChanged(current, previous);
+        } else {
+            QAbstractItemView::currentChanged(current, previous);
+        }
+    }
+};
+
 }  // namespace
 
 SearchResults::SearchResults(const RecordSearch& search, const SearchCaptions& captions,
@@ -125,7 +142,7 @@ SearchDialog::SearchDialog(DataFileSearch& search, const SearchCaptions& caption
     // A table rather than a tree: a tree lays out every row when one is made current, which for
     // a query that most of a million records hold cost more than the search. The table's rows
     // are of one fixed height, and only those on show are laid out and painted.
-    Results = new QTableView(this);
+    Results = new ResultsTable(this);
     Results->setGeometry(8, 34, 284, 180);
     Results->setModel(results_);
     Results->setShowGrid(false);
@@ -203,6 +220,11 @@ void SearchDialog::ShowCount() {
         Count->setText(QStringLiteral("%1 件").arg(results_->rowCount()));
     } else {
         Count->setText(QStringLiteral("%1 件（検索中）").arg(results_->rowCount()));
+    }
+    // The field that has the focus describes itself by the count, so that a screen reader says
+    // the count as it changes.
+    if (Query->accessibleDescription() != Count->text()) {
+        Query->setAccessibleDescription(Count->text());
     }
 }
 

@@ -108,7 +108,8 @@ void SetSettingsLocation(const SettingsLocation& where) { chosenLocation = where
 
 std::string DataFileNativePath(std::string_view storedPath) {
     std::string native = NativePath(storedPath);
-    if (native.starts_with('/')) {
+    // An empty path names no file; in the folder it would name the folder.
+    if (native.empty() || native.starts_with('/')) {
         return native;
     }
     return Location().programFolder + native;

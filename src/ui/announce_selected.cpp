@@ -12,11 +12,16 @@ void AnnounceSelected(QWidget* widget, int child) {
     QAccessibleEvent selected(widget, QAccessible::Selection);
     selected.setChild(child);
     QAccessible::updateAccessibility(&selected);
-    if (widget->hasFocus()) {
-        QAccessibleEvent focused(widget, QAccessible::Focus);
-        focused.setChild(child);
-        QAccessible::updateAccessibility(&focused);
+    AnnounceFocus(widget, child);
+}
+
+void AnnounceFocus(QWidget* widget, int child) {
+    if (!QAccessible::isActive() || !widget->hasFocus()) {
+        return;
     }
+    QAccessibleEvent focused(widget, QAccessible::Focus);
+    focused.setChild(child);
+    QAccessible::updateAccessibility(&focused);
 }
 
 }  // namespace kanadex

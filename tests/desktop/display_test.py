@@ -378,6 +378,198 @@ def first_start_without_data(display, program):
     check(not os.path.exists(program.file("tel.csv")), "a missing data file was created")
 
 
+class ScreenReader:
+    """An AT-SPI client on a session bus of its own, as a screen reader listens to the window:
+    the events it is told, each with the role, name and states of what it is about."""
+
+    EVENTS = ("focus:", "object:state-changed:focused", "object:state-changed:selected",
+              "object:property-change:accessible-description")
+
+    def __init__(self, display):
+        self.display = display
+        self.processes = []
+        self.heard = []
+
+    def start(self):
+        missing = [t for t in ("dbus-daemon", "/usr/libexec/at-spi-bus-launcher")
+                   if shutil.which(t) is None]
+        if missing:
+            raise Failure(f"missing {', '.join(missing)}: run scripts/install-deps")
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               env=self.display.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        # The client library finds the bus in its own environment, the program in its.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.display.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.processes.append(subprocess.Popen(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.display.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        try:
+            import pyatspi
+            from gi.repository import Gio, GLib
+        except ImportError:
+            raise Failure("missing python3-pyatspi: run scripts/install-deps")
+        self.pyatspi, self.context = pyatspi, GLib.MainContext.default()
+        # As a screen reader starting does: programs then offer their windows on the bus.
+        session = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+        def enable():
+            try:
+                for status in ("IsEnabled", "ScreenReaderEnabled"):
+                    session.call_sync(
+                        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                        GLib.Variant("(ssv)", ("org.a11y.Status", status, GLib.Variant("b", True))),
+                        None, Gio.DBusCallFlags.NONE, -1, None)
+                return True
+            except GLib.Error:
+                time.sleep(0.05)
+                return False
+        wait_for("the accessibility bus", enable)
+        for event in self.EVENTS:
+            pyatspi.Registry.registerEventListener(self._heard, event)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+
+    def describe(self, accessible):
+        try:
+            states = accessible.getState()
+            flags = [name for name, state in (("focused", self.pyatspi.STATE_FOCUSED),
+                                               ("selected", self.pyatspi.STATE_SELECTED),
+                                               ("editable", self.pyatspi.STATE_EDITABLE),
+                                               ("read-only", self.pyatspi.STATE_READ_ONLY))
+                     if states.contains(state)]
+            return (accessible.getRoleName(), accessible.name, accessible.description, flags)
+        except Exception:  # the object is gone, as a result cell of an earlier query
+            return ("gone", "", "", [])
+
+    def _heard(self, event):
+        if event.type.startswith("focus") and not event.detail1 and event.type != "focus:":
+            return  # a focus lost
+        self.heard.append((event.type, self.describe(event.source)))
+
+    def pump(self, seconds=0.5):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while self.context.pending():
+                self.context.iteration(False)
+            time.sleep(0.02)
+
+    def listen(self):
+        """What is heard from now on."""
+        self.pump()
+        self.heard = []
+
+    def focused(self):
+        """The things that took the focus, as (role, name), in order."""
+        self.pump()
+        return [(what[0], what[1]) for kind, what in self.heard if kind == "focus:"]
+
+    def application(self):
+        def find():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "Kanadex":
+                    return app
+            self.pump(0.1)
+            return None
+        return wait_for("the program on the accessibility bus", find)
+
+    def find(self, accessible, role, name=None):
+        if accessible.getRoleName() == role and name in (None, accessible.name):
+            return accessible
+        for child in accessible:
+            found = child is not None and self.find(child, role, name)
+            if found:
+                return found
+        return None
+
+
+def screen_reader(display, program):
+    """What a screen reader is told while the keyboard and an assistive tool use the window."""
+    reader = ScreenReader(display)
+    reader.start()
+    try:
+        heard_from_window(display, program, reader)
+    finally:
+        reader.stop()
+
+
+def heard_from_window(display, program, reader):
+    write_settings(program.file("kanadex.INI"), SETTINGS)
+    with open(program.file("fixture.csv"), "wb") as f:
+        f.write(sjis_lines(FIXTURE_LINES + ["か,加藤 一郎,03-0000-0003"]))
+    program.start()
+    window = display.window(r"Kanadex\(Fixture\)")
+    app = reader.application()
+    display.run("xdotool", "mousemove", "0", "0")
+    display.activate(window)
+    wait_for("the tab strip's focus", lambda: reader.find(app, "page tab list").getState()
+             .contains(reader.pyatspi.STATE_FOCUSED) or reader.pump(0.1))
+
+    tabs = reader.find(app, "page tab list")
+    names = [tab.name for tab in tabs if tab.getRoleName() == "page tab"]
+    check(names == ["あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "友人"],
+          f"the reader is offered the tabs {names}")
+    fields = [reader.describe(reader.find(app, "text", label))
+              for label in ("電話", "FAX", "メール", "携帯")]
+    check(all(flags == ["read-only"] for _, _, _, flags in fields),
+          f"the detail fields are {fields}, not read-only text")
+
+    # Tab from the strip to the name list: the list by its page, then the selected name.
+    reader.listen()
+    display.keys("Tab")
+    heard = wait_for("the selected name", lambda: reader.focused()[-1:] == [
+        ("list item", "ソニー 太郎")] and reader.focused())
+    check(heard == [("list", "友人 の名前"), ("list item", "ソニー 太郎")],
+          f"focusing the name list was heard as {heard}")
+    print(f"  focusing the name list: {heard}")
+
+    # Typing in the search field: the focus stays there, and the count is what changes.
+    display.keys("ctrl+f")
+    display.window("検索")
+    wait_for("the search field's focus", lambda: ("text", "検索") in reader.focused())
+    reader.listen()
+    display.type("03")
+    wait_for("the count", lambda: any(kind.endswith("description") and what[2] == "3 件"
+                                     for kind, what in reader.heard) or reader.pump(0.1))
+    check(reader.focused() == [], f"typing moved the reader's focus: {reader.focused()}")
+    told = [what[2] for kind, what in reader.heard if kind.endswith("description")]
+    print(f"  typing 03 in search: focus events {reader.focused()}, counts told {told}")
+    display.keys("Escape")
+
+    # From the column button お on the tab あ, a search jumps to the group page, which hides it.
+    display.keys("shift+Tab")
+    display.keys("Left")
+    for _ in range(9):
+        display.keys("Left")
+    display.keys("Tab", "Tab", "Tab", "Tab", "Tab")
+    wait_for("the column button お", lambda: reader.focused()[-1:] == [("push button", "お")])
+    display.keys("ctrl+f")
+    display.window("検索")
+    display.type("taro")
+    reader.listen()
+    display.keys("Return")
+    wait_for("the found name", lambda: reader.focused()[-1:] == [("list item", "ソニー 太郎")])
+    print(f"  search jump from a column button: {reader.focused()}")
+
+    # An assistive tool picks a name: grabFocus on its row, as switch control does.
+    display.keys("Tab")
+    listed = reader.find(app, "list")
+    row = listed.getChildAtIndex(1)
+    reader.listen()
+    check(row.queryComponent().grabFocus(), "grabFocus on a name was refused")
+    wait_for("the picked name", lambda: reader.focused()[-1:] == [("list item", "山田 花子")])
+    detail = reader.find(app, "text", "電話").queryText().getText(0, -1)
+    check(detail == "03-0000-0002", f"the picked name shows {detail}")
+    print(f"  picking 山田 花子 with grabFocus: {reader.focused()}, 電話 shows {detail}")
+    display.keys("alt+F4")
+    program.wait_for_end()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -392,7 +584,8 @@ def main():
             display.start()
             for name, scenario in (("browse", browse_add_and_close),
                                    ("both locales", same_look_in_both_locales),
-                                   ("first start", first_start_without_data)):
+                                   ("first start", first_start_without_data),
+                                   ("screen reader", screen_reader)):
                 program = Program(display, os.path.join(scratch, name.replace(" ", "-")), built)
                 programs.append(program)
                 try:

@@ -183,6 +183,33 @@ TEST(NameList, TextCommittedByTheInputMethodSelectsLikeTypedLetters) {
     QApplication::setKeyboardInputInterval(interval);
 }
 
+// The text being composed shows over the selected row, where typed text takes effect, from the
+// first conversion to the commit; the other rows stay as they are.
+TEST(NameList, TextBeingComposedShowsAtTheSelectedRow) {
+    ListWindow window({"Abe", "Beta", "Gamma"});
+    window.list.setCurrentRow(1);
+    const auto rows = [&window] { return window.list.viewport()->grab().toImage(); };
+    const QImage plain = rows();
+    const QRect selected = window.list.rowRect(1);
+    const QRect others(0, selected.bottom() + 1, selected.width(), kNameRowHeight * 2);
+
+    QInputMethodEvent converted(QStringLiteral("山田"), {});
+    QApplication::sendEvent(&window.list, &converted);
+    const QImage composing = rows();
+    EXPECT_NE(composing.copy(selected), plain.copy(selected));
+    EXPECT_EQ(composing.copy(0, 0, selected.width(), selected.top()),
+              plain.copy(0, 0, selected.width(), selected.top()));
+    EXPECT_EQ(composing.copy(others), plain.copy(others));
+    // Another conversion of the same length shows too.
+    QInputMethodEvent reconverted(QStringLiteral("矢間"), {});
+    QApplication::sendEvent(&window.list, &reconverted);
+    EXPECT_NE(rows().copy(selected), composing.copy(selected));
+
+    QInputMethodEvent cancelled;
+    QApplication::sendEvent(&window.list, &cancelled);
+    EXPECT_EQ(rows(), plain);
+}
+
 TEST(NameList, DraggingMovesTheSelectionAndScrollsPastTheBottom) {
     ListWindow window(Numbered(50));
     QWidget* viewport = window.list.viewport();
@@ -200,6 +227,34 @@ TEST(NameList, DraggingMovesTheSelectionAndScrollsPastTheBottom) {
     EXPECT_EQ(window.list.currentRow(), below.y() / kNameRowHeight);
     EXPECT_TRUE(window.RowInView(window.list.currentRow()));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+}
+
+// The focus shows as a frame round the selected row that leaves every pixel of the name's ink as
+// it is without the focus: a frame over the glyphs of a 12-pixel name makes it hard to read.
+TEST(NameList, TheFocusFrameLeavesTheSelectedNamesInkUntouched) {
+    // 携帯, and strokes that reach the top and the bottom of the row.
+    ListWindow window({"\x8c\x67\x91\xd1|[]_gjy", "Other"});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.host));
+    const QRect row = window.list.rowRect(0);
+    const QImage focused = window.list.viewport()->grab().toImage();
+    window.host.setFocus();
+    const QImage unfocused = window.list.viewport()->grab().toImage();
+    ASSERT_NE(focused, unfocused);
+    // The glyphs' solid pixels; their smoothed edges take on the colour beside them.
+    int ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if (unfocused.pixelColor(x, y) == QColor(0, 0, 128)) {
+                ++ink;
+                EXPECT_EQ(focused.pixelColor(x, y), QColor(0, 0, 128)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(ink, 0);
+    // The frame shows where there is no ink: one solid line in the selected row's text colour.
+    for (const QPoint corner : {row.topLeft(), row.topRight(), row.bottomLeft(), row.bottomRight()}) {
+        EXPECT_EQ(focused.pixelColor(corner), QColor(0, 0, 128)) << corner.x() << "," << corner.y();
+    }
 }
 
 }  // namespace

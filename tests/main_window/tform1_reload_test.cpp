@@ -100,6 +100,37 @@ TEST_F(ReloadTest, AnotherProgramsRewriteOrRenameOverIsShownOnTheSamePage) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The selection stays with the record the person chose, found by its bytes, wherever another
+// program moved it; only a record that is gone leaves the selection at its place in the list.
+TEST_F(ReloadTest, TheSelectionFollowsTheSelectedRecordNotItsRow) {
+    const struct {
+        const char* what;
+        std::string file;
+        int row;
+        const char* detail;
+    } kCases[] = {
+        {"a line added above", test::FileOf({"く,K0,0", "く,K1,1", "く,K2,2", "く,K3,3"}), 3, "3"},
+        {"lines above removed", test::FileOf({"く,K3,3", "く,K4,4"}), 0, "3"},
+        {"it moved to the top", test::FileOf({"く,K3,3", "く,K1,1", "く,K2,2", "く,K4,4"}), 0,
+         "3"},
+        {"it changed", test::FileOf({"く,K1,1", "く,K2,2", "く,K3,33", "く,K4,4"}), 2, "33"},
+        {"it went, fewer rows", test::FileOf({"く,K1,1", "く,K2,2"}), 1, "2"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto form = OpenOnPageKu();
+        form->ListBox1->setToolTip({});
+        test::WriteBytes(data(), c.file);
+        // Every new file lists other than three names.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->ListBox1->count() != 3; }));
+        EXPECT_EQ(SelIndex, c.row);
+        EXPECT_EQ(form->ListBox1->currentRow(), c.row);
+        EXPECT_EQ(form->Edit1->text(), QString::fromUtf8(c.detail));
+        EXPECT_EQ(form->ListBox1->toolTip(), form->ListBox1->text(c.row));
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(ReloadTest, ASwitchBetweenKanaAndCustomTabsSetsThePageUpAnew) {
     auto form = OpenOnPageKu();
     test::WriteBytes(data(), test::FileOf({"0,,A,B,C,D,E", "0,G", "1,One"}));

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QPointer>
 #include <QTest>
@@ -298,6 +299,25 @@ TEST_F(MainWindowTest, MemoHintAndFieldFollowTheLinesNotTheirTags) {
     EXPECT_EQ(form->MemoToField(), "a<BR>b<BR>c<BR>");
 }
 
+// A memo longer than the field can show gets a scroll bar to reach the rest; one that fits has
+// none, and the field keeps its place and size either way.
+TEST_F(MainWindowTest, MemoScrollsOnlyWhenItHoldsMoreThanFits) {
+    WriteData("tel.csv", {"1,Short,,,,,one<BR>two", "1,Long,,,,,1<BR>2<BR>3<BR>4<BR>5<BR>6<BR>7"});
+    auto form = Open();
+    const QRect place = form->Memo1->geometry();
+    QScrollBar* bar = form->Memo1->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return !bar->isVisible(); }));
+
+    form->ListBox1->setCurrentRow(1);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(form->Memo1->cursorForPosition(QPoint(4, form->Memo1->viewport()->height() - 4))
+                  .block()
+                  .text(),
+              QStringLiteral("7"));
+    EXPECT_EQ(form->Memo1->geometry(), place);
+}
+
 TEST_F(MainWindowTest, ShownRecordKeepsItsBytesWhateverTheyDecodeTo) {
     // NEC and IBM duplicates of one character, a lone lead byte, and a byte CP932 does not use.
     const std::string name = "\x87\x90\x81\xe0";
@@ -340,6 +360,25 @@ TEST_F(MainWindowTest, DataSetMenuLoadsTheChosenSetAndAnOutOfRangeNumberUsesTheF
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kanadex(会社用)"));
     EXPECT_EQ(Names(*form), QStringList{"Office"});
     EXPECT_EQ(CurrentFile, dir.path() + "/work.csv");
+}
+
+// A data set whose first page lists nobody keeps the hint of the name shown before; one whose
+// file path is empty names no file, so the message names no folder in its place.
+TEST_F(MainWindowTest, DataSetsWithAnEmptyFirstPageOrAnEmptyPathKeepTheHint) {
+    WriteData("tel.csv", {"1,Home"});
+    WriteData("empty.csv", {"あ,Aoki"});
+    test::WriteBytes(ini(), "[Data]\r\nFile1=empty.csv\r\nFile2=\r\n");
+    auto form = Open();
+    ASSERT_EQ(form->ListBox1->toolTip(), QStringLiteral("Home"));
+
+    form->smnu1->trigger();
+    EXPECT_TRUE(Names(*form).isEmpty());
+    EXPECT_EQ(form->ListBox1->toolTip(), QStringLiteral("Home"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    form->smnu2->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("I/O エラー (2)")});
+    EXPECT_TRUE(Names(*form).isEmpty());
 }
 
 TEST_F(MainWindowTest, ClosingStoresThePositionAndAReadOnlySettingsFileKeepsTheWindowOpen) {

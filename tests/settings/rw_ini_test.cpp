@@ -169,6 +169,8 @@ TEST_F(RwIniTest, RelativeDataFilePathsLieInTheProgramFolder) {
         {"tel.csv", nativeFolder_ + "tel.csv"},
         {"sub/\x95\x5c.csv", nativeFolder_ + "sub/表.csv"},
         {"../x.csv", nativeFolder_ + "../x.csv"},
+        // An empty path names no file, not the folder.
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
