@@ -30,6 +30,9 @@ inline constexpr Ratio kRatios[] = {
     {"search", "BM_Search", "BM_ReadFloor", 1.5},
     {"search-open", "BM_SearchOpen", "BM_SearchOpenFloor", 1.5},
     {"search-key", "BM_SearchKey", "BM_SearchKeyFloor", 1.5},
+    // Every name of the file read with MeCab, which no read of the file does: the figure states
+    // what the readings cost, paid in the background while the search dialog is open.
+    {"search-readings", "BM_SearchWithReadings", "BM_ReadFloor", 0},
     {"import-vcard", "BM_ImportVCard", "BM_SaveFloor", 0},
 };
 

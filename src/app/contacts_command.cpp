@@ -8,6 +8,7 @@
 #include "contacts_core/reading_key.h"
 #include "contacts_core/vcard_export.h"
 #include "contacts_core/vcard_import.h"
+#include "readings/name_readings.h"
 #include "settings/rw_ini.h"
 
 #include <algorithm>
@@ -125,7 +126,8 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
     LineList lines;
     WithName(file, [&] { LoadAllLines(file, lines); });
     const ContactsHeader header = ContactsHeaderFrom(lines);
-    const ImportPlan plan = PlanImport(cards, header, header.fields, unknownKey, false, lines);
+    const ImportPlan plan =
+        PlanImport(cards, header, header.fields, unknownKey, false, lines, &ProgramReadings());
     // The plan holds what the import needs: a large file's cards go before the import's lines.
     std::vector<VCard>().swap(cards);
     for (const ImportCard& card : plan.cards) {
@@ -149,7 +151,7 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
 int Export(const Request& request, std::ostream& out) {
     const std::string file = DataFileOf(request);
     RefuseTornFile(file);
-    const std::size_t records = ExportVCards(file, *request.exportFile);
+    const std::size_t records = ExportVCards(file, *request.exportFile, &ProgramReadings());
     out << "vCard 書き出し: " << records << " 件を " << *request.exportFile
         << " に書き出しました。\n";
     return 0;

@@ -1,5 +1,6 @@
 #include "contacts/vcard_import_dialog.h"
 
+#include "readings/name_readings.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
 #include "ui/fit_screen.h"
@@ -125,7 +126,7 @@ void VCardImportDialog::Replan() {
         fields[i] = static_cast<CardField>(FieldChoices[i]->currentData().toInt());
     }
     plan_ = PlanImport(cards_, header_, fields, kDefaultUnknownKey, Substitute->isChecked(),
-                       fileLines_);
+                       fileLines_, &ProgramReadings());
     ShowPlan();
 }
 
@@ -144,6 +145,12 @@ void VCardImportDialog::ShowPlan() {
                                    Outcome(card)};
         for (int column = 0; column < texts.size(); ++column) {
             Preview->setItem(row, column, new QTableWidgetItem(texts[column]));
+        }
+        // A guessed reading shows greyed, as a guess, with what it is in its tooltip.
+        if (r.readingGuessed) {
+            QTableWidgetItem* reading = Preview->item(row, 1);
+            reading->setForeground(Preview->palette().color(QPalette::PlaceholderText));
+            reading->setToolTip(QStringLiteral("推測した読み"));
         }
     }
     const std::size_t added = plan_.Count(CardOutcome::New);

@@ -3,9 +3,11 @@
 #include "platform/code_page.h"
 #include "contacts_core/contact_fields.h"
 #include "platform/replace_file.h"
+#include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,7 +60,8 @@ const char* PropertyFor(CardField field) {
     return nullptr;
 }
 
-void AppendCard(std::string& out, std::string_view line, const ContactsHeader& header) {
+void AppendCard(std::string& out, std::string_view line, const ContactsHeader& header,
+                NameReadings* readings) {
     const std::string key(GetFieldView(line, 1));
     const std::string name = Text(GetFieldView(line, 2));
     const std::size_t blank = name.find(' ');
@@ -69,6 +72,14 @@ void AppendCard(std::string& out, std::string_view line, const ContactsHeader& h
     AppendContentLine(out, "VERSION:3.0");
     AppendContentLine(out, "FN:" + Escaped(name));
     AppendContentLine(out, "N:" + Escaped(family) + ";" + Escaped(given) + ";;;");
+    if (const std::optional<std::string> reading =
+            readings != nullptr ? readings->Read(GetFieldView(line, 2)) : std::nullopt) {
+        const std::size_t cut = reading->find(' ');
+        AppendContentLine(out, "X-PHONETIC-LAST-NAME:" + Escaped(reading->substr(0, cut)));
+        if (cut != std::string::npos) {
+            AppendContentLine(out, "X-PHONETIC-FIRST-NAME:" + Escaped(reading->substr(cut + 1)));
+        }
+    }
     std::vector<std::string> notes;
     for (int i = 0; i < 4; ++i) {
         const std::string value = Text(GetFieldView(line, i + 3));
@@ -103,18 +114,19 @@ void AppendCard(std::string& out, std::string_view line, const ContactsHeader& h
 
 }  // namespace
 
-std::string VCardsFromLines(const LineList& lines) {
+std::string VCardsFromLines(const LineList& lines, NameReadings* readings) {
     const ContactsHeader header = ContactsHeaderFrom(lines);
     std::string out;
     for (const std::string_view line : lines) {
         if (GetFieldView(line, 1) != "0") {
-            AppendCard(out, line, header);
+            AppendCard(out, line, header, readings);
         }
     }
     return out;
 }
 
-std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile) {
+std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile,
+                         NameReadings* readings) {
     LineList lines;
     try {
         LoadAllLines(dataFile, lines);
@@ -122,7 +134,7 @@ std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile
         throw WithFileName(dataFile, error);
     }
     // The records are no more open to others in the export than in the data file.
-    SaveFileBytes(outFile, VCardsFromLines(lines), NewFileModeFor(dataFile));
+    SaveFileBytes(outFile, VCardsFromLines(lines, readings), NewFileModeFor(dataFile));
     std::size_t records = 0;
     for (const std::string_view line : lines) {
         records += GetFieldView(line, 1) != "0" ? 1 : 0;

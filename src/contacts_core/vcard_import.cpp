@@ -4,6 +4,7 @@
 #include "records/data_file.h"
 #include "records/line_order.h"
 #include "contacts_core/reading_key.h"
+#include "readings/name_readings.h"
 #include "records/record_line.h"
 
 #include <algorithm>
@@ -140,11 +141,20 @@ std::string AddressLine(const VCardProperty& adr) {
 }  // namespace
 
 ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
-                             const std::array<CardField, 4>& fields, const std::string& unknownKey) {
+                             const std::array<CardField, 4>& fields, const std::string& unknownKey,
+                             NameReadings* nameReadings) {
     ContactRecord record;
     record.name = NameOf(card);
 
-    const std::vector<std::string> readings = ReadingsOf(card, record.name);
+    std::vector<std::string> readings = ReadingsOf(card, record.name);
+    // A card without a reading of its own is filed by the reading of its family name.
+    std::optional<NameReading> family;
+    if (nameReadings != nullptr && readings.size() == 1 && readings.front() == record.name) {
+        family = nameReadings->FamilyReading(record.name);
+        if (family) {
+            readings.insert(readings.begin(), family->text);
+        }
+    }
     if (const std::optional<std::string> own = OwnKey(card)) {
         record.key = *own;
         record.ownKey = true;
@@ -161,6 +171,7 @@ ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
             }
         }
     }
+    record.readingGuessed = family && family->guessed && record.reading == family->text;
 
     std::vector<std::pair<CardField, std::string>> values;
     for (const VCardProperty& property : card.properties) {
@@ -331,14 +342,14 @@ std::size_t ImportPlan::UnknownKeys() const {
 
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
-                      bool substitute, const LineList& fileLines) {
+                      bool substitute, const LineList& fileLines, NameReadings* readings) {
     ImportPlan plan;
     // Reserved so that the known lines of the cards before never move.
     plan.cards.reserve(cards.size());
     KnownRecords known(fileLines, cards.size());
     for (const VCard& card : cards) {
         ImportCard& imported = plan.cards.emplace_back();
-        imported.record = RecordFromCard(card, header, fields, unknownKey);
+        imported.record = RecordFromCard(card, header, fields, unknownKey, readings);
         Store(imported, substitute);
         if (imported.outcome == CardOutcome::New &&
             imported.record.name.find_first_not_of(" \t") == std::string::npos) {

@@ -12,6 +12,8 @@
 
 namespace kanadex {
 
+class NameReadings;
+
 // The first group tab's key, where a card without a usable reading goes unless told otherwise.
 inline const std::string kDefaultUnknownKey = "1";
 
@@ -19,6 +21,7 @@ inline const std::string kDefaultUnknownKey = "1";
 struct ContactRecord {
     std::string name;
     std::string reading;   // what the key came from; empty when there was none
+    bool readingGuessed = false;  // the reading is the guess of the family name
     std::string key;       // CP932
     bool keyFromReading = true;  // false: no usable reading, the key is the unknown key
     bool ownKey = false;         // the key is the card's X-KANADEX-KEY
@@ -27,12 +30,13 @@ struct ContactRecord {
 };
 
 // The name is N as "family given", else FN, else ORG. The key is the card's X-KANADEX-KEY, else
-// the one its reading gives (X-PHONETIC-*, SOUND;X-IRMC-N, the SORT-AS of N, the name), else
-// unknownKey. Each detail field takes the first number or address of its kind not yet taken;
+// the one its reading gives (X-PHONETIC-*, SOUND;X-IRMC-N, the SORT-AS of N, with readings the
+// reading of the family name, typed or guessed, then the name), else unknownKey. Each detail field takes the first number or address of its kind not yet taken;
 // the memo holds the NOTE lines, the address, the organisation, the birthday and every number
 // or address left over.
 ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
-                             const std::array<CardField, 4>& fields, const std::string& unknownKey);
+                             const std::array<CardField, 4>& fields, const std::string& unknownKey,
+                             NameReadings* readings = nullptr);
 
 // A card without a name (no N, FN or ORG with text) would become a record that no row of the
 // name list could show: it is left out, and counted.
@@ -59,7 +63,7 @@ struct ImportPlan {
 
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
-                      bool substitute, const LineList& fileLines);
+                      bool substitute, const LineList& fileLines, NameReadings* readings = nullptr);
 
 // The cards of vCard files; a folder stands for the .vcf files in it, in name order. Throws
 // VCardError naming the file, or EInOutError when one cannot be read.

@@ -1,6 +1,7 @@
 #include "editing/tform3.h"
 
 #include "platform/code_page.h"
+#include "readings/name_readings.h"
 #include "records/field_rules.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -47,7 +48,7 @@ QLineEdit* MakeEdit(QWidget* parent, int top) {
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
     auto* button = new QPushButton(caption, parent);
-    button->setGeometry(left, 224, 65, 25);
+    button->setGeometry(left, 248, 65, 25);
     // Neither is the default button: Enter in a field must not close the dialog.
     button->setAutoDefault(false);
     return button;
@@ -134,7 +135,7 @@ TForm3::TForm3(RecordDialogContent content, QWidget* parent, RecordSave save)
 
 void TForm3::BuildControls() {
     setFont(WindowFont());
-    setFixedSize(231, 256);
+    setFixedSize(231, 280);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -144,18 +145,22 @@ void TForm3::BuildControls() {
     Label0 = MakeLabel(this, 8, 24);
     Edit0 = MakeEdit(this, 24);
     SetLabelText(Label0, QStringLiteral("表示"), Edit0);
-    Label1 = MakeLabel(this, 8, 48);
-    Edit1 = MakeEdit(this, 48);
-    Label2 = MakeLabel(this, 8, 72);
-    Edit2 = MakeEdit(this, 72);
-    Label3 = MakeLabel(this, 8, 96);
-    Edit3 = MakeEdit(this, 96);
-    Label4 = MakeLabel(this, 8, 120);
-    Edit4 = MakeEdit(this, 120);
-    Label5 = MakeLabel(this, 8, 144);
+    // The name's reading, below the name: it files and finds a name written in kanji.
+    ReadingLabel = MakeLabel(this, 8, 48);
+    Reading = MakeEdit(this, 48);
+    SetLabelText(ReadingLabel, QStringLiteral("読み"), Reading);
+    Label1 = MakeLabel(this, 8, 72);
+    Edit1 = MakeEdit(this, 72);
+    Label2 = MakeLabel(this, 8, 96);
+    Edit2 = MakeEdit(this, 96);
+    Label3 = MakeLabel(this, 8, 120);
+    Edit3 = MakeEdit(this, 120);
+    Label4 = MakeLabel(this, 8, 144);
+    Edit4 = MakeEdit(this, 144);
+    Label5 = MakeLabel(this, 8, 168);
 
     Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(72, 144, 153, 73);
+    Memo1->setGeometry(72, 168, 153, 73);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -166,7 +171,8 @@ void TForm3::BuildControls() {
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    setTabOrder(Edit0, Edit1);
+    setTabOrder(Edit0, Reading);
+    setTabOrder(Reading, Edit1);
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Edit4);
@@ -196,6 +202,26 @@ void TForm3::FormCreate() {
     }
     Memo1->setPlainText(MemoText(content_.memoLines));
     filledMemo_ = Memo1->document()->toRawText();
+
+    // A guess is only a hint: what is typed over it becomes the name's reading.
+    Reading->setText(QString::fromStdString(content_.typedReading));
+    ShowGuessedReading(QString::fromStdString(content_.guessedReading));
+    Reading->setReadOnly(content_.mode == kDeleteMode);
+    // The hint follows the name as it is typed.
+    connect(Edit0, &QLineEdit::textEdited, this, [this](const QString& name) {
+        const Cp932Encoding bytes = TypedTextToCp932(
+            std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
+        ShowGuessedReading(bytes.unmappable.empty()
+                               ? QString::fromStdString(
+                                     ProgramReadings().Guess(bytes.bytes).value_or(""))
+                               : QString());
+    });
+}
+
+void TForm3::ShowGuessedReading(const QString& guess) {
+    Reading->setPlaceholderText(guess);
+    Reading->setToolTip(guess.isEmpty() ? QString()
+                                        : QStringLiteral("推測した読み（入力すると置き換わります）"));
 }
 
 void TForm3::reject() { done(mrCancel); }
@@ -242,7 +268,7 @@ void TForm3::Button1Click() {
         }
         *fields[i] = std::move(value.bytes);
     }
-    if (!TypedMemoLines(typed.memoLines)) {
+    if (!TypedMemoLines(typed.memoLines) || (fieldsCount && !TypedReading(typed))) {
         return;
     }
     if (save_) {
@@ -277,6 +303,20 @@ bool TForm3::TypedMemoLines(std::vector<std::string>& lines) {
             return false;
         }
         lines.push_back(std::move(value.bytes));
+    }
+    return true;
+}
+
+// A reading is kana, full or half width, with blanks between its parts.
+bool TForm3::TypedReading(TypedRecord& typed) {
+    const QString text = Reading->text().normalized(QString::NormalizationForm_KC).trimmed();
+    typed.reading = text.toStdString();
+    typed.readingTyped = text != QString::fromStdString(content_.typedReading) ||
+                         (typed.name != content_.name && !text.isEmpty());
+    if (!typed.reading.empty() && !IsReadingText(typed.reading)) {
+        Reading->setFocus();
+        ShowErrorBox(QStringLiteral("「読み」はかなで入力してください。"));
+        return false;
     }
     return true;
 }

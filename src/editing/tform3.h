@@ -29,6 +29,9 @@ struct RecordDialogContent {
     std::string name;
     std::array<std::string, 4> details;
     std::vector<std::string> memoLines;
+    // The name's reading, UTF-8: the one a person typed, else the guess, shown greyed as a hint.
+    std::string typedReading;
+    std::string guessedReading;
 };
 
 // The record as the dialog holds it when OK closes it, in CP932. A field or memo line left as it
@@ -37,6 +40,10 @@ struct TypedRecord {
     std::string name;
     std::array<std::string, 4> details;
     std::vector<std::string> memoLines;
+    // The reading in the reading field, UTF-8 kana, empty for none; it is the name's reading
+    // from now on when readingTyped is set: it was changed, or the name was changed under it.
+    std::string reading;
+    bool readingTyped = false;
 };
 
 // The command's work on OK, done while the dialog is still open: when it throws, the error is
@@ -72,6 +79,8 @@ public:
     QLabel* LabelGuide = nullptr;
     QLabel* Label0 = nullptr;
     QLineEdit* Edit0 = nullptr;
+    QLabel* ReadingLabel = nullptr;
+    QLineEdit* Reading = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
 protected:
@@ -84,6 +93,10 @@ private:
     std::array<QLineEdit*, 5> Edits() const;  // Edit0 .. Edit4
     // The memo's lines as typed, or false when one is refused.
     bool TypedMemoLines(std::vector<std::string>& lines);
+    // The guess shown greyed in the empty reading field.
+    void ShowGuessedReading(const QString& guess);
+    // The reading as typed, or false when it is refused.
+    bool TypedReading(TypedRecord& typed);
 
     RecordDialogContent content_;
     std::array<QString, 5> filledEdits_;  // the texts as the edits hold them after filling

@@ -2,7 +2,9 @@
 
 #include "main_window/frame_click.h"
 #include "main_window/name_list_accessible.h"
+#include "readings/name_readings.h"
 #include "records/record_line.h"
+#include "records/search_fold.h"
 #include "ui/cp932_text.h"
 #include "ui/announce_selected.h"
 #include "ui/scaled_bold.h"
@@ -24,6 +26,13 @@ namespace kanadex {
 namespace {
 
 constexpr int kTextIndent = 2;
+
+// Kana as the search folds them, without blanks.
+std::u16string SoundOf(const std::u16string& kana) {
+    std::u16string sound = FoldTyped(kana);
+    std::erase_if(sound, [](char16_t c) { return c == u' '; });
+    return sound;
+}
 
 }  // namespace
 
@@ -212,6 +221,19 @@ void NameList::searchTyped(const QString& typed) {
     for (int i = 0; i < count(); ++i) {
         const int row = (start + i) % count();
         if (text(row).startsWith(typed_, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+    // No name starts with what was typed: kana typed reach a name written in kanji by its
+    // reading, in any kind of kana and past the blank between family and given name.
+    const std::u16string sound = SoundOf(typed_.toStdU16String());
+    NameReadings& readings = ProgramReadings();
+    for (int i = 0; !sound.empty() && i < count(); ++i) {
+        const int row = (start + i) % count();
+        const std::optional<NameReading>& reading = readings.Of(name(row));
+        if (reading && SoundOf(QString::fromStdString(reading->text).toStdU16String())
+                           .starts_with(sound)) {
             setCurrentRow(row);
             return;
         }

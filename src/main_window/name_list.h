@@ -66,7 +66,8 @@ private:
     void updateScrollRange();
     void scrollToRow(int row);
     // Typed text, from the keys or committed by the input method, selects the next name that
-    // starts with it, as the letters typed in quick succession spell it.
+    // starts with it, as the letters typed in quick succession spell it; where none does, the
+    // next name whose reading starts with it.
     void searchTyped(const QString& typed);
     void paintRows(QPainter& painter) const;
     void paintComposing(QPainter& painter) const;

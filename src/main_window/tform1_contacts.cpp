@@ -8,6 +8,7 @@
 #include "main_window/page_state.h"
 #include "options/file_chooser.h"
 #include "platform/free_memory.h"
+#include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "settings/rw_ini.h"
 
@@ -63,7 +64,8 @@ void TForm1::ImportVCardsClick() {
 
 void TForm1::ExportVCardsClick() {
     if (const std::optional<std::string> chosen = ChooseVCardFile(this)) {
-        ExportVCards(DataFileNativePath(CurrentFile), *chosen);
+        ExportVCards(DataFileNativePath(CurrentFile), *chosen, &ProgramReadings());
+        ProgramReadings().Rest();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
+#include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "records/line_order.h"
 #include "records/record_line.h"
@@ -55,8 +56,22 @@ RecordDialogContent DialogContent(const TForm1& form) {
         content.details = {form.Edit1->bytes(), form.Edit2->bytes(), form.Edit3->bytes(),
                            form.Edit4->bytes()};
         content.memoLines = form.Memo1->lines();
+        NameReadings& readings = ProgramReadings();
+        if (const std::optional<NameReading>& reading = readings.Of(content.name);
+            reading && !reading->guessed) {
+            content.typedReading = reading->text;
+        }
+        content.guessedReading = readings.Guess(content.name).value_or("");
     }
     return content;
+}
+
+// A reading typed in the dialog is kept before the record is saved: a save that fails then
+// leaves a reading for a name, which does no harm, and never a record without its reading.
+void KeepTypedReading(const TypedRecord& typed) {
+    if (typed.readingTyped) {
+        ProgramReadings().SetTyped(typed.name, typed.reading);
+    }
 }
 
 // Runs the dialog in EditMode beside the main window; save does the command's work on OK while
@@ -99,6 +114,7 @@ void TForm1::mnuAddClick() {
     EditMode = kAdd;
     std::string newLine;
     const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
+        KeepTypedReading(typed);
         newLine = ComposedLine(typed);
         // The whole file is read again at OK, so lines another program wrote meanwhile are kept.
         SaveChange([&newLine](LineList& lines) -> std::optional<EditStep> {
@@ -129,6 +145,7 @@ void TForm1::mnuEditClick() {
     EditMode = kEdit;
     bool found = true;
     const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
+        KeepTypedReading(typed);
         const std::string newLine = ComposedLine(typed);
         found = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
             const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);

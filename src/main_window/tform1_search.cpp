@@ -5,6 +5,7 @@
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_state.h"
 #include "platform/free_memory.h"
+#include "readings/name_readings.h"
 #include "records/data_file_search.h"
 #include "records/record_search.h"
 #include "search/search_dialog.h"
@@ -48,7 +49,8 @@ SearchCaptions CaptionsOf(const TForm1& form) {
         }
     }
     captions.fields = {QStringLiteral("名前"), form.Label1->text(), form.Label2->text(),
-                       form.Label3->text(),    form.Label4->text(), form.Label5->text()};
+                       form.Label3->text(),    form.Label4->text(), form.Label5->text(),
+                       QStringLiteral("読み")};
     return captions;
 }
 
@@ -57,13 +59,17 @@ SearchCaptions CaptionsOf(const TForm1& form) {
 void TForm1::SearchClick() {
     // Declared first, so that it runs after the search and its folded text are gone.
     const GiveFreedMemoryBack giveBack;
+    // The dictionary's pages that reading every name of the file brought in go with it.
+    const struct RestReadings {
+        ~RestReadings() { ProgramReadings().Rest(); }
+    } restReadings;
     const SearchCaptions captions = CaptionsOf(*this);
     std::vector<std::string> keys;
     for (const auto& [key, caption] : captions.pages) {
         keys.push_back(key);
     }
     // The dialog reads and folds the records while it is open.
-    DataFileSearch search(DataFileNativePath(CurrentFile), keys);
+    DataFileSearch search(DataFileNativePath(CurrentFile), keys, &ProgramReadings());
     SearchDialog dialog(search, captions, this);
     dialog.move(x() + 20, y());
     if (ShowSearchModal(dialog) != QDialog::Accepted || !dialog.Chosen()) {

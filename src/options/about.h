@@ -10,6 +10,8 @@ struct AboutTexts {
     QString brand;
     QString homePage;
     QString mail;
+    // Whether names are read, and the package that reads them.
+    QString readings;
 };
 
 AboutTexts About();

@@ -58,6 +58,7 @@ public:
     QLabel* Label8;
     QLabel* Label9;
     QLabel* Label11;
+    QLabel* ReadingsLabel;  // whether names are read, and which package reads them
     QPushButton* Button6;
     QPushButton* Button7;
     TMailAndHP* MailAndHP1;

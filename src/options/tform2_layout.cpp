@@ -146,6 +146,7 @@ void TForm2::BuildControls() {
         MakeLinkLabel(this, 64, 200, ShownText(MailAndHP1->MailAddress()), QColor(128, 0, 128));
     Label11 = MakeAboutLabel(this, 0, 200, about.brand, AboutFont(16, true),
                              palette().color(QPalette::WindowText));
+    ReadingsLabel = MakeAboutLabel(this, 0, 218, about.readings, AboutFont(10), Qt::black);
 
     Button6 = Place(new QPushButton(QStringLiteral("ＯＫ"), this), 136, 232, 49, 25);
     Button7 = Place(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this), 192, 232, 49, 25);

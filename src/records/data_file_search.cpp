@@ -19,8 +19,9 @@ std::unique_ptr<LineReader> OpenedReader(const std::string& file) {
 
 }  // namespace
 
-DataFileSearch::DataFileSearch(std::string file, const std::vector<std::string>& pageKeys)
-    : file_(std::move(file)), reader_(OpenedReader(file_)), records_(pageKeys) {}
+DataFileSearch::DataFileSearch(std::string file, const std::vector<std::string>& pageKeys,
+                               NameReadings* readings)
+    : file_(std::move(file)), reader_(OpenedReader(file_)), records_(pageKeys, readings) {}
 
 DataFileSearch::~DataFileSearch() = default;
 

@@ -10,6 +10,7 @@
 namespace kanadex {
 
 class LineReader;
+class NameReadings;
 
 // A data file's records, read and folded a piece at a time, so that a window stays live while a
 // large file is read: what is folded so far can be searched. Only the folded records are kept,
@@ -18,8 +19,10 @@ class DataFileSearch {
 public:
     static constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
 
-    // Opens the file; no line is read yet.
-    DataFileSearch(std::string file, const std::vector<std::string>& pageKeys);
+    // Opens the file; no line is read yet. With readings, records are found by the readings of
+    // their names too (RecordSearch).
+    DataFileSearch(std::string file, const std::vector<std::string>& pageKeys,
+                   NameReadings* readings = nullptr);
     ~DataFileSearch();
     DataFileSearch(const DataFileSearch&) = delete;
     DataFileSearch& operator=(const DataFileSearch&) = delete;

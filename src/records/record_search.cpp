@@ -3,6 +3,7 @@
 #include "platform/checksum.h"
 #include "records/record_line.h"
 #include "records/search_fold.h"
+#include "readings/name_readings.h"
 
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -165,10 +167,55 @@ void FindIn(std::string_view text, const std::vector<std::uint32_t>& starts, std
     }
 }
 
+// A folded reading as one byte a character, a third of its UTF-8: hiragana (U+3041 .. U+309F)
+// as their code less 0x3000, the long vowel mark as 0xA0 and blanks as they are. None for text
+// that holds anything else, which no reading does: a query that cannot be a reading's part never
+// looks at the readings, and costs what it did without them.
+std::optional<std::string> SoundBytes(const icu::UnicodeString& folded) {
+    std::string bytes;
+    for (int32_t i = 0; i < folded.length(); ++i) {
+        const char16_t c = folded.charAt(i);
+        if (c >= u'\u3041' && c <= u'\u309f') {
+            bytes += static_cast<char>(c - 0x3000);
+        } else if (c == u'\u30fc') {
+            bytes += '\xa0';
+        } else if (c == u' ') {
+            bytes += ' ';
+        } else {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+// Adds the hits by reading to the hits of the same piece, from hits[pieceHits] on, in record
+// order; a record that holds the query itself is listed by that field alone.
+void MergeSoundHits(std::vector<SearchHit>& hits, std::size_t pieceHits,
+                    const std::vector<SearchHit>& soundHits) {
+    if (soundHits.empty()) {
+        return;
+    }
+    std::vector<SearchHit> merged;
+    merged.reserve(hits.size() - pieceHits + soundHits.size());
+    auto own = hits.begin() + static_cast<std::ptrdiff_t>(pieceHits);
+    for (SearchHit sound : soundHits) {
+        for (; own != hits.end() && own->record < sound.record; ++own) {
+            merged.push_back(*own);
+        }
+        if (own == hits.end() || own->record != sound.record) {
+            sound.field = SearchField::kReading;
+            merged.push_back(sound);
+        }
+    }
+    merged.insert(merged.end(), own, hits.end());
+    hits.resize(pieceHits);
+    hits.insert(hits.end(), merged.begin(), merged.end());
+}
+
 }  // namespace
 
-RecordSearch::RecordSearch(const std::vector<std::string>& pageKeys)
-    : keys_(pageKeys.begin(), pageKeys.end()) {
+RecordSearch::RecordSearch(const std::vector<std::string>& pageKeys, NameReadings* readings)
+    : keys_(pageKeys.begin(), pageKeys.end()), readings_(readings) {
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
     if (keys_.size() > std::numeric_limits<std::uint8_t>::max()) {
@@ -192,6 +239,18 @@ void RecordSearch::Add(std::string_view line) {
     piece.starts.push_back(PlaceInPiece(piece.text.size()));
     AppendRecord(line, piece.text);
     const std::string_view name = GetFieldView(line, 2);
+    if (readings_ != nullptr) {
+        piece.readingStarts.push_back(PlaceInPiece(piece.readings.size()));
+        if (const std::optional<std::string> reading = readings_->Read(name)) {
+            const icu::UnicodeString text = icu::UnicodeString::fromUTF8(*reading);
+            const std::u16string folded =
+                FoldTyped({text.getBuffer(), static_cast<std::size_t>(text.length())});
+            piece.readings += SoundBytes(icu::UnicodeString(false, folded.data(),
+                                                            static_cast<int32_t>(folded.size())))
+                                  .value_or("");
+        }
+        piece.readings += kRecordEnd;
+    }
     piece.details += static_cast<char>(found - keys_.begin());
     const std::uint32_t sum = LineSum(line);
     piece.details.append(reinterpret_cast<const char*>(&sum), sizeof sum);
@@ -226,12 +285,16 @@ void RecordSearch::StartPiece() {
         details = full.details.size() + full.details.size() / 8;
         full.text.shrink_to_fit();
         full.details.shrink_to_fit();
+        full.readings.shrink_to_fit();
     }
     Piece& piece = pieces_.emplace_back();
     piece.text.reserve(text);
     piece.details.reserve(details);
     piece.starts.reserve(kPieceRecords);
     piece.detailStarts.reserve(kPieceRecords / kDetailStep);
+    if (readings_ != nullptr) {
+        piece.readingStarts.reserve(kPieceRecords);
+    }
 }
 
 void RecordSearch::clear() {
@@ -307,13 +370,27 @@ std::vector<SearchHit> RecordSearch::Find(std::u16string_view query, std::size_t
     // were already in use.
     std::vector<SearchHit> hits;
     hits.reserve(size_ - first);
+    const std::optional<std::string> sound =
+        digits.empty() ? SoundBytes(folded) : std::nullopt;
+    std::vector<SearchHit> soundHits;
     for (std::size_t p = first / kPieceRecords; p < pieces_.size(); ++p) {
-        const std::string_view piece = pieces_[p].text;
-        FindIn(piece, pieces_[p].starts, p == first / kPieceRecords ? first % kPieceRecords : 0,
-               match[anchor], anchor, p * kPieceRecords, hits, [&](std::size_t start) {
-                   return digits.empty() ? piece.compare(start, match.size(), match) == 0
-                                         : DigitsAt(piece, start + 1, match.substr(1));
+        const Piece& piece = pieces_[p];
+        const std::size_t from = p == first / kPieceRecords ? first % kPieceRecords : 0;
+        const std::size_t pieceHits = hits.size();
+        FindIn(piece.text, piece.starts, from, match[anchor], anchor, p * kPieceRecords, hits,
+               [&](std::size_t start) {
+                   return digits.empty() ? piece.text.compare(start, match.size(), match) == 0
+                                         : DigitsAt(piece.text, start + 1, match.substr(1));
                });
+        if (!sound || piece.readingStarts.empty()) {
+            continue;
+        }
+        soundHits.clear();
+        FindIn(piece.readings, piece.readingStarts, from, sound->front(), 0, p * kPieceRecords,
+               soundHits, [&](std::size_t start) {
+                   return piece.readings.compare(start, sound->size(), *sound) == 0;
+               });
+        MergeSoundHits(hits, pieceHits, soundHits);
     }
     return hits;
 }

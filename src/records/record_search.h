@@ -9,8 +9,19 @@
 
 namespace kanadex {
 
+class NameReadings;
+
 // The fields a record is searched in, in the order they are tried.
-enum class SearchField : std::uint8_t { kName, kDetail1, kDetail2, kDetail3, kDetail4, kMemo };
+// The reading of the name comes last: a query that the record itself holds is a hit there.
+enum class SearchField : std::uint8_t {
+    kName,
+    kDetail1,
+    kDetail2,
+    kDetail3,
+    kDetail4,
+    kMemo,
+    kReading
+};
 
 struct SearchHit {
     std::uint32_t record;  // index of the searched record, in file order
@@ -19,14 +30,16 @@ struct SearchHit {
 
 // The records of a data file, folded once as they are read, searched in memory as often as the
 // query changes. Records and query are compared folded (AppendFolded): full and half width, letter
-// case, and katakana and hiragana tell no texts apart. Only the folded text is kept, with each
+// case, katakana and hiragana, and old and common kanji forms tell no texts apart. With readings,
+// a record is also found by the reading of its name. Only the folded text is kept, with each
 // record's name and key to show it by and a checksum to know its line again: a file of a million
 // records is searched without a second copy of it in memory.
 class RecordSearch {
 public:
     // Only lines filed under one of pageKeys are searched, so header lines and lines no page
-    // lists are never found. At most 255 keys.
-    explicit RecordSearch(const std::vector<std::string>& pageKeys);
+    // lists are never found. At most 255 keys. readings, where given, must outlive the search.
+    explicit RecordSearch(const std::vector<std::string>& pageKeys,
+                          NameReadings* readings = nullptr);
 
     // Takes the file's next line.
     void Add(std::string_view line);
@@ -44,6 +57,8 @@ public:
     // The record's name and page key, as the file holds them.
     std::string_view Name(std::size_t record) const;
     const std::string& Key(std::size_t record) const;
+    // The readings records are found by; none without.
+    NameReadings* readings() const { return readings_; }
     // Whether line is the record's line, as far as its key, its name and a checksum of it tell.
     bool IsLineOf(std::size_t record, std::string_view line) const;
 
@@ -58,6 +73,11 @@ private:
         // kDetailStep-th record is enough.
         std::string details;
         std::vector<std::uint32_t> detailStarts;
+        // With readings: the folded reading of each record's name, one byte a kana, each ended
+        // by the record's mark, apart from the records' own text, so that a query that no
+        // reading can hold searches no more text than without them.
+        std::string readings;
+        std::vector<std::uint32_t> readingStarts;
     };
     struct Details {
         std::uint8_t key;
@@ -69,6 +89,7 @@ private:
     Details DetailsOf(std::size_t record) const;
 
     std::vector<std::string> keys_;  // sorted
+    NameReadings* readings_;
     std::vector<Piece> pieces_;
     std::size_t size_ = 0;
     // How often each byte occurs in a sample of the folded text: a search looks for the query's

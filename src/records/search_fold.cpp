@@ -1,6 +1,7 @@
 #include "records/search_fold.h"
 
 #include "platform/code_page.h"
+#include "readings/kanji_variants.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -25,7 +26,8 @@ const icu::Normalizer2& NfkcCaseFold() {
     return *normalizer;
 }
 
-// Katakana and hiragana lie 0x60 apart, sound for sound. The long vowel mark is no katakana and
+// Katakana and hiragana lie 0x60 apart, sound for sound; an old or variant kanji is taken in its
+// common form. The long vowel mark is no katakana and
 // stays. The small ヵ and ヶ are read as か and け (霞ヶ関), and the katakana that hiragana lacks
 // as the hiragana they are written with.
 void AppendAsHiragana(char16_t c, icu::UnicodeString& text) {
@@ -47,7 +49,7 @@ void AppendAsHiragana(char16_t c, icu::UnicodeString& text) {
             return;
     }
     const bool katakana = (c >= u'\u30a1' && c <= u'\u30f4') || c == u'\u30fd' || c == u'\u30fe';
-    text.append(katakana ? static_cast<char16_t>(c - 0x60) : c);
+    text.append(katakana ? static_cast<char16_t>(c - 0x60) : CommonKanji(c));
 }
 
 bool IsStructure(char16_t c) { return c == u'\n' || c == u'\x1e' || c == u'\x1f'; }

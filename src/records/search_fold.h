@@ -6,7 +6,8 @@
 namespace kanadex {
 
 // Text as the record search compares it: NFKC with case folding, so that full and half width
-// and letter case tell no texts apart, and then katakana as hiragana. The long vowel mark ー is
+// and letter case tell no texts apart, then katakana as hiragana and old or variant kanji as
+// their common forms (CommonKanji). The long vowel mark ー is
 // no katakana and stays as it is, so コーヒー and こーひー fold alike.
 //
 // Appends the fold of CP932 bytes, one field or one memo line, to text as UTF-8. A line feed or

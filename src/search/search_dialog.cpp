@@ -1,5 +1,6 @@
 #include "search/search_dialog.h"
 
+#include "readings/name_readings.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
 #include "ui/error_box.h"
@@ -79,10 +80,18 @@ int SearchResults::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SearchResults::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if (!index.isValid()) {
         return {};
     }
     const SearchHit& hit = hits_[static_cast<std::size_t>(index.row())];
+    // A reading that matched is longer than its column: it shows whole in the tooltip.
+    if (role == Qt::ToolTipRole && index.column() == kFieldColumn &&
+        hit.field == SearchField::kReading) {
+        return FieldText(hit);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
     switch (index.column()) {
         case kNameColumn:
             return ShownText(search_.Name(hit.record));
@@ -91,8 +100,18 @@ QVariant SearchResults::data(const QModelIndex& index, int role) const {
             return page != captions_.pages.end() ? page->second : QString();
         }
         default:
-            return captions_.fields[static_cast<std::size_t>(hit.field)];
+            return FieldText(hit);
     }
+}
+
+// A hit by the name's reading shows the reading that matched.
+QString SearchResults::FieldText(const SearchHit& hit) const {
+    const QString& caption = captions_.fields[static_cast<std::size_t>(hit.field)];
+    if (hit.field != SearchField::kReading || search_.readings() == nullptr) {
+        return caption;
+    }
+    const std::optional<NameReading>& reading = search_.readings()->Of(search_.Name(hit.record));
+    return reading ? caption + u'（' + QString::fromStdString(reading->text) + u'）' : caption;
 }
 
 QVariant SearchResults::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -23,7 +23,7 @@ namespace kanadex {
 // How a hit is named in the list: the caption of each page key, and of each field.
 struct SearchCaptions {
     std::map<std::string, QString, std::less<>> pages;  // key (CP932) to what the page is called
-    std::array<QString, 6> fields;                      // in the order of SearchField
+    std::array<QString, 7> fields;                      // in the order of SearchField
 };
 
 // The hits of the query as rows: name, page, field. Only the rows on show are decoded, so a
@@ -41,6 +41,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    QString FieldText(const SearchHit& hit) const;
+
     const RecordSearch& search_;
     const SearchCaptions& captions_;
     std::vector<SearchHit> hits_;

@@ -5,6 +5,7 @@
 #include "records/record_line.h"
 #include "contacts_core/vcard_import.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,35 @@ TEST_F(VCardExportTest, RecordBecomesVersionThreeCardInUtf8WithCrLf) {
               "CATEGORIES:家族\r\n"
               "X-KANADEX-KEY:1\r\n"
               "END:VCARD\r\n");
+}
+
+// The reading of each name goes out cut at its blank, as phones read it: typed or guessed, and
+// none for a name that has none.
+TEST_F(VCardExportTest, ReadingsGoOutAsPhoneticNames) {
+    test::TempDir dir;
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(Cp932("鬼頭 健"), "きとう けん");
+    const struct {
+        const char* line;
+        std::vector<std::string> phonetic;
+    } cases[] = {
+        {"1,山田 太郎,,,,,",
+         {"X-PHONETIC-LAST-NAME:やまだ", "X-PHONETIC-FIRST-NAME:たろう"}},
+        {"1,鬼頭 健,,,,,", {"X-PHONETIC-LAST-NAME:きとう", "X-PHONETIC-FIRST-NAME:けん"}},
+        {"1,髙橋,,,,,", {"X-PHONETIC-LAST-NAME:たかはし"}},
+        {"1,John Smith,,,,,", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string out = VCardsFromLines({Cp932(c.line)}, readings.get());
+        std::vector<std::string> phonetic;
+        for (std::size_t at = out.find("X-PHONETIC-"); at != std::string::npos;
+             at = out.find("X-PHONETIC-", at + 1)) {
+            phonetic.push_back(out.substr(at, out.find("\r\n", at) - at));
+        }
+        EXPECT_EQ(phonetic, c.phonetic);
+    }
 }
 
 TEST_F(VCardExportTest, LongLinesAreFoldedBetweenCharacters) {

@@ -4,6 +4,7 @@
 #include "platform/collation.h"
 #include "records/line_order.h"
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,39 @@ TEST_F(VCardImportTest, CardsOfEachExporterBecomeRecords) {
         EXPECT_EQ(record.keyFromReading, std::string(c.key) != "1");
         EXPECT_EQ(record.details, c.details);
         EXPECT_EQ(record.memoLines, c.memo);
+    }
+}
+
+// A card without a reading of its own is filed by the reading of its family name, typed for the
+// whole name or guessed, and shown as guessed; a reading the card brings or a Latin name stays.
+TEST_F(VCardImportTest, ACardWithoutReadingIsFiledByItsFamilyNamesReading) {
+    test::TempDir dir;
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(Cp932("鬼頭 健"), "きとう けん");
+    const struct {
+        const char* card;
+        const char* reading;
+        const char* key;
+        bool guessed;
+    } cases[] = {
+        // As Google Contacts writes a name typed in kanji.
+        {"N:山田;太郎;;;\r\nFN:山田 太郎\r\n", "やまだ", "や", true},
+        {"N:髙橋;;;;\r\nFN:髙橋\r\n", "たかはし", "た", true},
+        {"N:渡辺;颯太;;;\r\nFN:渡辺 颯太\r\n", "わたなべ", "わ", true},
+        {"N:鬼頭;健;;;\r\nFN:鬼頭 健\r\n", "きとう", "き", false},
+        {"N:佐藤;花子;;;\r\nX-PHONETIC-LAST-NAME:さいとう\r\n", "さいとう", "さ", false},
+        {"N:Smith;John;;;\r\nFN:John Smith\r\n", "", "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        const std::vector<VCard> cards =
+            ReadVCards(std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + c.card + "END:VCARD\r\n");
+        const ContactRecord record =
+            RecordFromCard(cards.at(0), header_, header_.fields, "1", readings.get());
+        EXPECT_EQ(record.reading, c.reading);
+        EXPECT_EQ(record.key, Cp932(c.key));
+        EXPECT_EQ(record.readingGuessed, c.guessed);
     }
 }
 

@@ -299,9 +299,11 @@ def browse_add_and_close(display, program):
     display.keys("Down", "Return")
     dialog = display.window("編集画面")
 
-    # The focus starts in the name; the memo comes after the two buttons.
+    # The focus starts in the name, the reading below it is left empty; the memo comes after the
+    # two buttons.
     display.activate(dialog)
     display.type(TYPED_NAME)
+    display.keys("Tab")
     for detail in TYPED_DETAILS:
         display.keys("Tab")
         display.type(detail)

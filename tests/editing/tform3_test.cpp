@@ -1,5 +1,7 @@
 #include "editing/tform3.h"
 
+#include "support/readings.h"
+#include "support/temp_dir.h"
 #include "ui/error_box.h"
 
 #include <QAccessible>
@@ -10,6 +12,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +66,7 @@ protected:
 TEST_F(EditDialogTest, LayoutStandsAtItsPixelPlaces) {
     auto dialog = Open(Content(2));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("編集画面"));
-    EXPECT_EQ(dialog->size(), QSize(231, 256));
+    EXPECT_EQ(dialog->size(), QSize(231, 280));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -72,16 +75,18 @@ TEST_F(EditDialogTest, LayoutStandsAtItsPixelPlaces) {
         QRect geometry;
     };
     const Case cases[] = {
-        {dialog->Edit0, {72, 24, 153, 20}},   {dialog->Edit1, {72, 48, 153, 20}},
-        {dialog->Edit2, {72, 72, 153, 20}},   {dialog->Edit3, {72, 96, 153, 20}},
-        {dialog->Edit4, {72, 120, 153, 20}},  {dialog->Memo1, {72, 144, 153, 73}},
-        {dialog->Button1, {64, 224, 65, 25}}, {dialog->Button2, {160, 224, 65, 25}},
+        {dialog->Edit0, {72, 24, 153, 20}},   {dialog->Reading, {72, 48, 153, 20}},
+        {dialog->Edit1, {72, 72, 153, 20}},   {dialog->Edit2, {72, 96, 153, 20}},
+        {dialog->Edit3, {72, 120, 153, 20}},  {dialog->Edit4, {72, 144, 153, 20}},
+        {dialog->Memo1, {72, 168, 153, 73}},  {dialog->Button1, {64, 248, 65, 25}},
+        {dialog->Button2, {160, 248, 65, 25}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->objectName().toStdString();
     }
-    const QLabel* labels[] = {dialog->LabelGuide, dialog->Label0, dialog->Label1, dialog->Label2,
-                              dialog->Label3,     dialog->Label4, dialog->Label5};
+    const QLabel* labels[] = {dialog->LabelGuide, dialog->Label0, dialog->ReadingLabel,
+                              dialog->Label1,     dialog->Label2, dialog->Label3,
+                              dialog->Label4,     dialog->Label5};
     int top = 0;
     for (const QLabel* label : labels) {
         SCOPED_TRACE(label->text().toStdString());
@@ -134,8 +139,9 @@ TEST_F(EditDialogTest, GuideNamesThePageAndModeAndFieldsStartAsTheWindowShowedTh
 TEST_F(EditDialogTest, KeyboardMovesThroughFieldsButtonsThenMemoAndOnlyButtonsClose) {
     auto dialog = Open(Content(2));
     EXPECT_EQ(QApplication::focusWidget(), dialog->Edit0);
-    const QWidget* order[] = {dialog->Edit1,   dialog->Edit2,   dialog->Edit3, dialog->Edit4,
-                              dialog->Button1, dialog->Button2, dialog->Memo1, dialog->Edit0};
+    const QWidget* order[] = {dialog->Reading, dialog->Edit1,   dialog->Edit2,
+                              dialog->Edit3,   dialog->Edit4,   dialog->Button1,
+                              dialog->Button2, dialog->Memo1,   dialog->Edit0};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
@@ -322,6 +328,78 @@ TEST_F(EditDialogTest, ScreenReadersNameTheFieldsByTheirLabels) {
         names << QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
     }
     EXPECT_EQ(names, QStringList({"表示", "Tel", "Fax", "Mail", "携帯", "<b>Memo</b>"}));
+}
+
+// The guessed reading follows the name as it is typed.
+TEST_F(EditDialogTest, TheGuessFollowsTheNameAsItIsTyped) {
+    test::TempDir state;
+    SetProgramReadings(test::Readings(state.File("readings")));
+    auto dialog = Open(Content(1));
+    EXPECT_TRUE(dialog->Reading->placeholderText().isEmpty());
+    // As the input method commits it.
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("髙橋 一郎"));
+    QApplication::sendEvent(dialog->Edit0, &committed);
+    EXPECT_EQ(dialog->Reading->placeholderText(), QStringLiteral("たかはし いちろう"));
+    EXPECT_FALSE(dialog->Reading->toolTip().isEmpty());
+    QTest::keyClicks(dialog->Edit0, QStringLiteral(" Jr"));
+    EXPECT_TRUE(dialog->Reading->placeholderText().isEmpty());
+    EXPECT_TRUE(dialog->Reading->toolTip().isEmpty());
+    SetProgramReadings(nullptr);
+}
+
+// The reading shows what was typed for the name, else the guess as a hint; what OK gives back
+// becomes the name's reading when it was changed, or kept under a name that was changed.
+TEST_F(EditDialogTest, TheReadingIsTypedInKanaOverTheGuess) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::string typedBefore;
+        QString name;     // typed over the name; empty leaves it
+        QString reading;  // typed over the reading; "-" leaves it
+        bool ok;
+        bool typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"guess left as it is", 2, "", "", "-", true, false, ""},
+        {"half-width kana typed", 2, "", "", "ﾔﾏﾀﾞ", true, true, "ヤマダ"},
+        {"blanks around dropped, between made half-width", 1, "", "山田 一郎",
+         " やまだ　いちろう ", true, true, "やまだ いちろう"},
+        {"not kana", 2, "", "", "yamada", false, false, ""},
+        {"typed reading cleared", 2, "やまだ", "", "", true, true, ""},
+        {"typed reading unchanged", 2, "やまだ", "", "-", true, false, "やまだ"},
+        {"name changed under it", 2, "やまだ", "山田 次郎", "-", true, true, "やまだ"},
+        {"delete mode", 3, "やまだ", "", "-", true, false, "やまだ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        RecordDialogContent content = Content(c.mode);
+        content.typedReading = c.typedBefore;
+        content.guessedReading = "やまだ";
+        auto dialog = Open(std::move(content));
+        EXPECT_EQ(dialog->Reading->text(), QString::fromStdString(c.typedBefore));
+        EXPECT_EQ(dialog->Reading->placeholderText(), QStringLiteral("やまだ"));
+        EXPECT_EQ(dialog->Reading->isReadOnly(), c.mode == kDeleteMode);
+        if (!c.name.isEmpty()) {
+            dialog->Edit0->setText(c.name);
+        }
+        if (c.reading != QStringLiteral("-")) {
+            dialog->Reading->setText(c.reading);
+        }
+        const std::optional<TypedRecord> typed = PressOk(*dialog);
+        ASSERT_EQ(typed.has_value(), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(errors, QStringList{QStringLiteral("「読み」はかなで入力してください。")});
+            EXPECT_EQ(QApplication::focusWidget(), dialog->Reading);
+            continue;
+        }
+        EXPECT_EQ(typed->readingTyped, c.typed);
+        if (c.mode != kDeleteMode) {
+            EXPECT_EQ(typed->reading, c.kept);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "main_window/name_list.h"
 
+#include "readings/name_readings.h"
 #include "support/cp932.h"
+#include "support/readings.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,44 @@ TEST(NameList, TypedLettersSelectTheNextNameThatStartsWithThem) {
         EXPECT_EQ(window.list.currentRow(), c.to);
     }
     QApplication::setKeyboardInputInterval(interval);
+}
+
+// Kana typed or committed reach a name written in kanji by its reading, once no name starts
+// with them itself, in any kind of kana and past the blank between family and given name.
+TEST(NameList, TypedKanaReachNamesByTheirReading) {
+    test::TempDir state;
+    SetProgramReadings(test::Readings(state.File("readings")));
+    ASSERT_TRUE(ProgramReadings().Guessing());
+    ListWindow window({"Abe", test::Cp932("山田 太郎"), test::Cp932("髙橋 一郎"),
+                       test::Cp932("やまもと"), test::Cp932("高田")});
+    const int interval = QApplication::keyboardInputInterval();
+    struct Case {
+        QString typed;
+        bool quickly;
+        bool committed;  // by the input method, at once
+        int to;
+    };
+    const Case cases[] = {
+        {"や", false, false, 3},      {"た", false, false, 4},    {"た", false, false, 2},
+        {"ヤマダ", true, false, 1},   {"ﾀｶﾊ", true, false, 2},     {"やまだた", false, true, 1},
+        {"たかはし", false, true, 2}, {"ab", true, false, 0},      {"ぬ", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (c.committed) {
+            QApplication::setKeyboardInputInterval(0);
+            QInputMethodEvent event;
+            event.setCommitString(c.typed);
+            QApplication::sendEvent(&window.list, &event);
+        }
+        for (int i = 0; !c.committed && i < c.typed.size(); ++i) {
+            QApplication::setKeyboardInputInterval(i > 0 && c.quickly ? 60'000 : 0);
+            Type(&window.list, c.typed.mid(i, 1));
+        }
+        EXPECT_EQ(window.list.currentRow(), c.to);
+    }
+    QApplication::setKeyboardInputInterval(interval);
+    SetProgramReadings(nullptr);
 }
 
 // The input method composes kana and kanji and commits them; the list takes what is committed as

@@ -78,13 +78,41 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
     EXPECT_FALSE(form->mnuUndo->isEnabled());
 }
 
+// A card as Google Contacts writes a name typed in kanji, without furigana, is filed under its
+// family name's reading, shown in the preview as a guess, and the page や lists it.
+TEST_F(Contacts, ACardWithoutFuriganaIsFiledByItsGuessedReading) {
+    const auto form = Open(kBook);
+    test::WriteBytes(dir.File("google.vcf"),
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
+                     "TEL;TYPE=CELL:090-1111-2222\r\nEND:VCARD\r\n");
+    Choose(dir.File("google.vcf"));
+    QString reading;
+    QString tip;
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        reading = dialog.Preview->item(0, 1)->text();
+        tip = dialog.Preview->item(0, 1)->toolTip();
+        QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(reading, QStringLiteral("やまだ"));
+    EXPECT_EQ(tip, QStringLiteral("推測した読み"));
+    EXPECT_NE(test::ReadBytes(data()).find(test::Cp932("や,山田 太郎,")), std::string::npos);
+
+    form->TabControl1->setCurrentIndex(7);
+    form->TabControl1Change();
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田 太郎")});
+}
+
+// With each name's reading, which the program guessed, for phones to sort by.
 TEST_F(Contacts, ExportWritesTheDataSetInUse) {
     const auto form = Open(kBook);
     Choose(dir.File("out.vcf"));
     form->mnuExportVCards->trigger();
     EXPECT_TRUE(errors.isEmpty());
     const std::string out = test::ReadBytes(dir.File("out.vcf"));
-    EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),
+    EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nX-PHONETIC-LAST-NAME:あおき\r\n"
+                       "X-PHONETIC-FIRST-NAME:いちろう\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),
               std::string::npos)
         << out;
 }

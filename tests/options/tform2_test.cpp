@@ -4,6 +4,7 @@
 #include "options/file_chooser.h"
 #include "options/mail_hp.h"
 #include "options/outside_programs.h"
+#include "readings/name_readings.h"
 #include "settings/rw_ini.h"
 #include "support/cp932.h"
 #include "support/temp_dir.h"
@@ -345,6 +346,28 @@ TEST_F(SettingsDialogTest, AboutAreaShowsTheBuildsVersionAndTheLinksItOpens) {
     QTest::mouseClick(form->Label9, Qt::LeftButton);
     EXPECT_EQ(opened, QList<QUrl>({QUrl(About().homePage), QUrl("mailto:" + About().mail)}));
     EXPECT_TRUE(form->isVisible());
+}
+
+// The about area says whether names are read, and which package makes them read.
+TEST_F(SettingsDialogTest, AboutAreaSaysWhetherNamesAreRead) {
+    const QString package = QString::fromLatin1(kNameDictionaryPackage);
+    const struct {
+        const char* dictionary;
+        QString shown;
+    } cases[] = {
+        {kNameDictionary, QStringLiteral("読みの推測: 入 (%1)").arg(package)},
+        {"/nonexistent", QStringLiteral("読みの推測: 切 (%1 で入になります)").arg(package)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dictionary);
+        SetProgramReadings(
+            std::make_unique<NameReadings>(ReadingGuesser::Open(c.dictionary), nullptr));
+        auto form = Open();
+        EXPECT_EQ(form->ReadingsLabel->text(), c.shown);
+        EXPECT_LE(form->ReadingsLabel->geometry().right(), form->width());
+        EXPECT_LE(form->ReadingsLabel->geometry().bottom(), form->Button6->y());
+    }
+    SetProgramReadings(nullptr);
 }
 
 // A screen reader names each field by its row's label and each "..." button by its row, and

@@ -2,6 +2,8 @@
 
 #include "records/record_line.h"
 #include "support/cp932.h"
+#include "support/readings.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,45 @@ TEST(RecordSearchTest, KeepsTheLongVowelMark) {
                         });
 }
 
+// Names written in kanji are found by their sound, in any kind of kana, and by their old or
+// common kanji forms; what the record itself holds is found where it is, and a query of digits
+// never reaches the readings.
+TEST(RecordSearchTest, FindsNamesByTheirReadingAndTheirCommonForms) {
+    test::TempDir dir;
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(test::Cp932("鬼頭 健"), "きとう けん");
+    RecordSearch search(kPageKeys, readings.get());
+    for (const char* line : {
+             "0,x,Tel,Fax,Mail,携帯,Memo",
+             "1,山田 太郎,03-1111,,,,",
+             "1,髙橋 一郎,,,,,",
+             "1,高橋 花子,,,,,やまだ様の紹介",
+             "1,鬼頭 健,,,,,",
+             "1,John Smith,,,,,",
+             "zz,山田 次郎,,,,,",
+         }) {
+        search.Add(test::Cp932(line));
+    }
+    using enum SearchField;
+    ExpectFinds(search,
+                {
+                    {u"やまだ", {In("山田 太郎", kReading), In("高橋 花子", kMemo)}},
+                    {u"ヤマダ", {In("山田 太郎", kReading), In("高橋 花子", kMemo)}},
+                    {u"ﾔﾏﾀﾞ", {In("山田 太郎", kReading), In("高橋 花子", kMemo)}},
+                    {u"たろう", {In("山田 太郎", kReading)}},
+                    {u"やまだ たろう", {In("山田 太郎", kReading)}},
+                    {u"山田", {In("山田 太郎", kName)}},
+                    {u"高橋", {In("髙橋 一郎", kName), In("高橋 花子", kName)}},
+                    {u"髙橋", {In("髙橋 一郎", kName), In("高橋 花子", kName)}},
+                    {u"たかはし", {In("髙橋 一郎", kReading), In("高橋 花子", kReading)}},
+                    {u"きとう", {In("鬼頭 健", kReading)}},
+                    {u"おにがしら", {}},
+                    {u"john", {In("John Smith", kName)}},
+                    {u"1111", {In("山田 太郎", kDetail1)}},
+                });
+}
+
 // A large file is kept in pieces: hits, names, keys and lines are the same on either side of a
 // piece's end, and a search from a record on starts there, in whichever piece it lies.
 TEST(RecordSearchTest, FindsAcrossThePiecesOfALargeFile) {
@@ -165,6 +206,38 @@ TEST(RecordSearchTest, FindsAcrossThePiecesOfALargeFile) {
         if (!digits.empty()) {
             EXPECT_EQ(digits[0].record, 16384u);
         }
+    }
+}
+
+// Hits by reading join the hits in the records' own text in file order, on either side of a
+// piece's end, and a record that holds the query itself is listed once, by its own field.
+TEST(RecordSearchTest, FindsByReadingAcrossThePiecesOfALargeFile) {
+    test::TempDir dir;
+    const auto readings = test::Readings(dir.File("readings"), false);
+    const std::vector<std::size_t> byReading = {3, 16383, 16384, 16385, 30'000};
+    for (const std::size_t i : byReading) {
+        readings->SetTyped("n" + std::to_string(i), "まーく");
+    }
+    RecordSearch search(kPageKeys, readings.get());
+    for (std::size_t i = 0; i < 40'000; ++i) {
+        const bool marked = i % 1000 == 999 || i == 16384;
+        search.Add("1,n" + std::to_string(i) + "," + (marked ? test::Cp932("マーク") : "") + ",,,,");
+    }
+    for (const std::size_t first : {std::size_t{0}, std::size_t{16384}, std::size_t{16386}}) {
+        SCOPED_TRACE(first);
+        std::vector<std::pair<std::size_t, SearchField>> expected;
+        for (std::size_t i = first; i < 40'000; ++i) {
+            if (i % 1000 == 999 || i == 16384) {
+                expected.emplace_back(i, SearchField::kDetail1);
+            } else if (std::find(byReading.begin(), byReading.end(), i) != byReading.end()) {
+                expected.emplace_back(i, SearchField::kReading);
+            }
+        }
+        std::vector<std::pair<std::size_t, SearchField>> found;
+        for (const SearchHit& hit : search.Find(u"ﾏｰｸ", first)) {
+            found.emplace_back(hit.record, hit.field);
+        }
+        EXPECT_EQ(found, expected);
     }
 }
 

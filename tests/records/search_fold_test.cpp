@@ -1,6 +1,7 @@
 #include "records/search_fold.h"
 
 #include "platform/code_page.h"
+#include "readings/kanji_variants.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
 #include "records/record_search.h"
@@ -25,7 +26,8 @@ namespace {
 
 // The fold as ICU alone gives it, a text at a time: NFKC with case folding, then ICU's own
 // Katakana-Hiragana transform, which would read the long vowel mark as a vowel, so the mark is
-// set aside for it (as a noncharacter no CP932 code decodes to).
+// set aside for it (as a noncharacter no CP932 code decodes to). Then the old and variant kanji
+// forms in their common forms.
 icu::UnicodeString ReferenceFold(std::u16string text) {
     std::replace_if(text.begin(), text.end(),
                     [](char16_t c) { return c == u'\n' || c == u'\x1e' || c == u'\x1f'; }, u' ');
@@ -38,6 +40,9 @@ icu::UnicodeString ReferenceFold(std::u16string text) {
     folded.findAndReplace(u"\u30fc", u"\ufdd0");
     kana->transliterate(folded);
     folded.findAndReplace(u"\ufdd0", u"\u30fc");
+    for (int32_t i = 0; i < folded.length(); ++i) {
+        folded.setCharAt(i, CommonKanji(folded.charAt(i)));
+    }
     return folded;
 }
 

@@ -1,6 +1,7 @@
 #include "search/search_dialog.h"
 
 #include "support/cp932.h"
+#include "support/readings.h"
 #include "support/temp_dir.h"
 
 #include <QAccessible>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace kanadex {
 namespace {
@@ -68,6 +70,38 @@ TEST_F(SearchDialogTest, ListsTheHitsAsTheQueryIsTyped) {
     dialog.Query->setText(QStringLiteral("header"));
     EXPECT_TRUE(Rows(dialog).isEmpty());
     EXPECT_EQ(dialog.Count->text(), QStringLiteral("0 件"));
+}
+
+// A record found by the reading of its name shows the reading that matched; one found in its
+// own text shows the field as before.
+TEST_F(SearchDialogTest, AHitByReadingShowsTheReading) {
+    const auto readings = test::Readings(dir.File("readings"));
+    ASSERT_TRUE(readings->Guessing());
+    readings->SetTyped(test::Cp932("鬼頭"), "きとう");
+    test::WriteBytes(dir.File("names.csv"),
+                     test::Cp932("1,山田 太郎,,,,,\r\n1,鬼頭,,,,,\r\n1,やまだ商店,,,,,\r\n"));
+    DataFileSearch named(dir.File("names.csv"), {"1"}, readings.get());
+    captions.fields[6] = QStringLiteral("読み");
+    SearchDialog dialog(named, captions);
+    dialog.show();
+    // The first row's field column shows a reading that matched whole in its tooltip.
+    const struct {
+        QString query;
+        QStringList rows;
+        QString tip;
+    } cases[] = {
+        {"ﾔﾏﾀﾞ",
+         {"山田 太郎|取引先|読み（やまだ たろう）", "やまだ商店|取引先|名前"},
+         "読み（やまだ たろう）"},
+        {"きとう", {"鬼頭|取引先|読み（きとう）"}, "読み（きとう）"},
+        {"山田", {"山田 太郎|取引先|名前"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        dialog.Query->setText(c.query);
+        EXPECT_EQ(Rows(dialog), c.rows);
+        EXPECT_EQ(dialog.Results->model()->index(0, 2).data(Qt::ToolTipRole).toString(), c.tip);
+    }
 }
 
 TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
