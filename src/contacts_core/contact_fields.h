@@ -26,6 +26,14 @@ struct ContactsHeader {
     std::string TabCaption(std::string_view key) const;
 
     std::vector<std::string> tabCaptions;  // of "1" .. "15", where the header names them
+    // Ten named tabs "6" .. "15" instead of the kana rows.
+    bool customTabs = false;
+
+    // Whether a tab of the data file shows the records of key (CP932): a kana of the key table
+    // or a group "1" .. "5", or with named tabs "1" .. "15".
+    bool ShowsKey(std::string_view key) const;
+    // The keys of the tabs other than the kana rows, in the order the tabs stand.
+    std::vector<std::string> TabKeys() const;
 };
 
 // lines: the file's lines, or its header lines alone; the header lines count in file order.

@@ -4,6 +4,13 @@
 #include "contacts_core/contact_fields.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
+#include "contacts_core/reading_key.h"
+#include "contacts_core/vcard_reader.h"
+#include "settings/rw_ini.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
 
 #include <string_view>
 #include <vector>
@@ -57,17 +64,51 @@ const char* PropertyFor(CardField field) {
     return nullptr;
 }
 
-void AppendCard(std::string& out, std::string_view line, const ContactsHeader& header) {
+// Where the family name ends: the first blank, half or full width.
+std::pair<std::string, std::string> FamilyGiven(const std::string& name) {
+    const std::size_t half = name.find(' ');
+    const std::size_t full = name.find("　");
+    const std::size_t blank = std::min(half, full);
+    if (blank == std::string::npos) {
+        return {name, ""};
+    }
+    return {name.substr(0, blank), name.substr(blank + (blank == half ? 1 : 3))};
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void AppendCard(std::string& out, std::string_view line, const ContactsHeader& header,
+                const std::string& uid, const RecordIdentity* identity) {
     const std::string key(GetFieldView(line, 1));
     const std::string name = Text(GetFieldView(line, 2));
-    const std::size_t blank = name.find(' ');
-    const std::string family = name.substr(0, blank);
-    const std::string given = blank == std::string::npos ? "" : name.substr(blank + 1);
+    auto [family, given] = FamilyGiven(name);
+    if (IsAscii(name) && !given.empty()) {
+        // "John Smith": the family name is the last word.
+        const std::size_t last = name.rfind(' ');
+        family = name.substr(last + 1);
+        given = name.substr(0, last);
+    }
 
     AppendContentLine(out, "BEGIN:VCARD");
     AppendContentLine(out, "VERSION:3.0");
+    AppendContentLine(out, "UID:" + Escaped(uid));
     AppendContentLine(out, "FN:" + Escaped(name));
     AppendContentLine(out, "N:" + Escaped(family) + ";" + Escaped(given) + ";;;");
+    // Phones file a contact by these; without a reading the key's kana puts it in its row.
+    std::string reading = identity != nullptr ? identity->reading : "";
+    if (reading.empty() && !header.customTabs && KeyFromReading(Text(key))) {
+        reading = Text(key);
+    }
+    if (!reading.empty()) {
+        const auto [familyReading, givenReading] = FamilyGiven(reading);
+        AppendContentLine(out, "X-PHONETIC-LAST-NAME:" + Escaped(familyReading));
+        if (!givenReading.empty()) {
+            AppendContentLine(out, "X-PHONETIC-FIRST-NAME:" + Escaped(givenReading));
+        }
+    }
     std::vector<std::string> notes;
     for (int i = 0; i < 4; ++i) {
         const std::string value = Text(GetFieldView(line, i + 3));
@@ -102,12 +143,13 @@ void AppendCard(std::string& out, std::string_view line, const ContactsHeader& h
 
 }  // namespace
 
-std::string VCardsFromLines(const LineList& lines) {
+std::string VCardsFromLines(const LineList& lines, const IdentityStore& identities) {
     const ContactsHeader header = ContactsHeaderFrom(lines);
+    const std::vector<std::string> uids = RecordUids(lines, identities);
     std::string out;
-    for (const std::string_view line : lines) {
-        if (GetFieldView(line, 1) != "0") {
-            AppendCard(out, line, header);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsRecordLine(lines[i])) {
+            AppendCard(out, lines[i], header, uids[i], identities.Find(lines[i]));
         }
     }
     return out;
@@ -120,12 +162,40 @@ std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile
     } catch (const EInOutError& error) {
         throw WithFileName(dataFile, error);
     }
-    SaveFileBytes(outFile, VCardsFromLines(lines));
+    IdentityStore identities = IdentityStore::Load(dataFile);
+    SaveFileBytes(outFile, VCardsFromLines(lines, identities));
+    const std::vector<std::string> uids = RecordUids(lines, identities);
     std::size_t records = 0;
-    for (const std::string_view line : lines) {
-        records += GetFieldView(line, 1) != "0" ? 1 : 0;
+    identities.KeepOnly(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (uids[i].empty()) {
+            continue;
+        }
+        ++records;
+        const RecordIdentity* known = identities.Find(lines[i]);
+        if (known == nullptr || known->uid.empty()) {
+            identities.Set(lines[i], {uids[i], known ? known->reading : ""});
+        }
     }
+    identities.Save();
     return records;
+}
+
+void RefuseProgramFiles(const std::string& outFile, const std::string& dataFile) {
+    std::vector<std::pair<std::string, std::string>> kept = {{dataFile, "使用中のデータファイル"}};
+    for (const std::string& file : DataFiles) {
+        if (!file.empty()) {
+            kept.emplace_back(DataFileNativePath(file), "データファイル");
+        }
+    }
+    kept.emplace_back(SettingsFilePath(), "設定ファイル");
+    for (const auto& [file, what] : kept) {
+        std::error_code error;
+        if (std::filesystem::equivalent(outFile, file, error) && !error) {
+            throw VCardError(outFile + " は" + what +
+                             "です。vCard はほかの名前のファイルに書き出してください");
+        }
+    }
 }
 
 }  // namespace kanadex

@@ -2,16 +2,20 @@
 #include "main_window/tform1.h"
 
 #include "contacts/vcard_import_dialog.h"
+#include "contacts_core/identity_store.h"
+#include "contacts_core/vcard_export.h"
+#include "contacts_core/vcard_import.h"
 #include "main_window/data_file_watcher.h"
 #include "main_window/page_state.h"
 #include "options/file_chooser.h"
 #include "records/data_file.h"
-#include "contacts_core/vcard_export.h"
-#include "contacts_core/vcard_import.h"
 #include "settings/rw_ini.h"
+#include "ui/cp932_text.h"
+#include "ui/question_box.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <utility>
@@ -20,35 +24,38 @@ namespace kanadex {
 
 namespace {
 
-std::optional<std::string> ChooseVCardFile(QWidget* parent) {
-    const std::optional<QString> chosen = ChooseFile(parent, ChooserStart{QStringLiteral("*.vcf"), QDir::homePath()});
-    if (!chosen) {
-        return std::nullopt;
-    }
-    return QFile::encodeName(*chosen).toStdString();
-}
+std::string NativeName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
-// The whole import is one save and one step to take back; the page stays and shows what came
-// in under its key.
 void TForm1::ImportVCardsClick() {
-    const std::optional<std::string> chosen = ChooseVCardFile(this);
+    const std::optional<QString> chosen = ChooseFile(
+        this, ChooserStart{QStringLiteral("*.vcf"),
+                           vcardFolder_.isEmpty() ? QDir::homePath() : vcardFolder_});
     if (!chosen) {
         return;
     }
-    std::vector<VCard> cards = ReadVCardFiles({*chosen});
+    vcardFolder_ = QFileInfo(*chosen).absolutePath();
+    ImportVCardFiles({NativeName(*chosen)});
+}
+
+// The whole import is one save and one step to take back; the page stays and shows what came
+// in under its key.
+void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
+    std::vector<VCard> cards = ReadVCardFiles(paths);
     const std::string file = DataFileNativePath(CurrentFile);
     LineList lines;
     LoadAllLines(file, lines);
+    IdentityStore identities = IdentityStore::Load(file);
     ContactsHeader header = ContactsHeaderFrom(lines);
-    VCardImportDialog dialog(std::move(cards), std::move(header), std::move(lines), this);
+    VCardImportDialog dialog(std::move(cards), std::move(header), std::move(lines), identities,
+                             kDefaultUnknownKey, this);
     dialog.move(x() + 20, y());
     if (ShowVCardImportModal(dialog) != QDialog::Accepted) {
         return;
     }
-    AddedLines added = ImportIntoFile(file, dialog.Plan());
-    if (added.lines.empty()) {
+    AddedLines added = ImportIntoFile(file, dialog.Plan(), identities);
+    if (added.lines.empty() && added.updated == 0) {
         return;
     }
     DataWatcher->Accept();
@@ -56,12 +63,33 @@ void TForm1::ImportVCardsClick() {
     UpdateUndoItems();
     FillNameList();
     ShowDetail();
+    identities.Save();
 }
 
+// Never over a file the program keeps, and over another file only when the user says so.
 void TForm1::ExportVCardsClick() {
-    if (const std::optional<std::string> chosen = ChooseVCardFile(this)) {
-        ExportVCards(DataFileNativePath(CurrentFile), *chosen);
+    const QString folder = vcardFolder_.isEmpty() ? QDir::homePath() : vcardFolder_;
+    const QString name = ShownText(DataNames[DataSetInUse()]);
+    ChooserStart start{QStringLiteral("*.vcf"), folder};
+    start.save = true;
+    start.saveName = (name.isEmpty() ? QStringLiteral("contacts") : name) + QStringLiteral(".vcf");
+    std::optional<QString> chosen = ChooseFile(this, start);
+    if (!chosen) {
+        return;
     }
+    if (QFileInfo(*chosen).suffix().isEmpty()) {
+        *chosen += QStringLiteral(".vcf");
+    }
+    vcardFolder_ = QFileInfo(*chosen).absolutePath();
+    const std::string out = NativeName(*chosen);
+    const std::string file = DataFileNativePath(CurrentFile);
+    RefuseProgramFiles(out, file);
+    if (QFileInfo::exists(*chosen) &&
+        !AskYesNo(QStringLiteral("%1 はすでにあります。置き換えますか?").arg(*chosen))) {
+        return;
+    }
+    const std::size_t records = ExportVCards(file, out);
+    ShowNotice(QStringLiteral("%1 件を書き出しました").arg(records));
 }
 
 }  // namespace kanadex

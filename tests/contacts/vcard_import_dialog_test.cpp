@@ -31,7 +31,7 @@ QString Cell(const VCardImportDialog& dialog, int row, int column) {
 
 TEST(VCardImportDialogTest, PreviewShowsEachCardAsItWouldBeFiled) {
     VCardImportDialog dialog(Cards({"duplicates.vcf", "no-reading.vcf", "rfc6350-4.0.vcf"}),
-                             ContactsHeaderFrom(kFile), kFile);
+                             ContactsHeaderFrom(kFile), kFile, IdentityStore(), "1");
     ASSERT_EQ(dialog.Preview->rowCount(), 5);
     ASSERT_EQ(dialog.Preview->columnCount(), 8);
     EXPECT_EQ(dialog.Preview->horizontalHeaderItem(3)->text(), QStringLiteral("電話"));
@@ -53,7 +53,7 @@ TEST(VCardImportDialogTest, PreviewShowsEachCardAsItWouldBeFiled) {
 
 TEST(VCardImportDialogTest, ChoicesChangeThePlan) {
     VCardImportDialog dialog(Cards({"iphone-3.0.vcf", "no-reading.vcf"}),
-                             ContactsHeaderFrom(kFile), kFile);
+                             ContactsHeaderFrom(kFile), kFile, IdentityStore(), "1");
     EXPECT_EQ(Cell(dialog, 0, 3), QStringLiteral("03-2222-3333"));
 
     dialog.FieldChoices[0]->setCurrentText(QStringLiteral("携帯"));
@@ -70,7 +70,7 @@ TEST(VCardImportDialogTest, ChoicesChangeThePlan) {
 
 TEST(VCardImportDialogTest, NothingNewLeavesNothingToConfirm) {
     VCardImportDialog dialog(Cards({"duplicates.vcf"}), ContactsHeaderFrom(kFile),
-                             {kFile[0], kFile[1], test::Cp932("も,森 花,000-0000-9999,,,,")});
+                             {kFile[0], kFile[1], test::Cp932("も,森 花,000-0000-9999,,,,")}, IdentityStore(), "1");
     EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
