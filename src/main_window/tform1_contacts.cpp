@@ -49,11 +49,12 @@ void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
     IdentityStore identities = IdentityStore::Load(file);
     ContactsHeader header = ContactsHeaderFrom(lines);
     VCardImportDialog dialog(std::move(cards), std::move(header), std::move(lines), identities,
-                             kDefaultUnknownKey, this);
+                             vcardUnknownKey_, this);
     dialog.move(x() + 20, y());
     if (ShowVCardImportModal(dialog) != QDialog::Accepted) {
         return;
     }
+    vcardUnknownKey_ = dialog.UnknownKey();
     AddedLines added = ImportIntoFile(file, dialog.Plan(), identities);
     if (added.lines.empty() && added.updated == 0) {
         return;

@@ -4,6 +4,7 @@
 #include "data_window.h"
 #include "main_window/page_state.h"
 #include "options/file_chooser.h"
+#include "ui/question_box.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -49,16 +50,16 @@ TEST_F(Contacts, ImportIsOneSaveShownOnThePageAndOneUndo) {
     // In collation order the group key sorts before the kana.
     EXPECT_EQ(test::ReadBytes(data()),
               test::FileOf({"0,あ,電話,FAX,メール,携帯,メモ", "0,家族",
-                            "1,Smith John,,,,090-5555-6666,Meeting on Mondays、 Tuesdays 〓<BR>see you",
+                            "1,John Smith,,,,090-5555-6666,Meeting on Mondays、 Tuesdays 〓<BR>see you",
                             "あ,青木 一郎,000-0000-0101,,,,"}));
-    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("Smith John")});
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("John Smith")});
     EXPECT_TRUE(form->mnuUndo->isEnabled());
 
     form->mnuUndo->trigger();
     EXPECT_EQ(test::ReadBytes(data()), kBook);
     EXPECT_TRUE(Names(*form).isEmpty());
     form->mnuRedo->trigger();
-    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("Smith John")});
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("John Smith")});
 }
 
 TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
@@ -78,15 +79,83 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
     EXPECT_FALSE(form->mnuUndo->isEnabled());
 }
 
-TEST_F(Contacts, ExportWritesTheDataSetInUse) {
+// The export asks for a file to write, named after the data set, never one of the program's
+// own, and over another file only when the user says so.
+TEST_F(Contacts, ExportChoosesAFileToSaveAndAsksBeforeReplacing) {
     const auto form = Open(kBook);
-    Choose(dir.File("out.vcf"));
+    std::vector<ChooserStart> starts;
+    std::string answer = dir.File("out");
+    SetFileChooserHandler([&](const ChooserStart& start) -> std::optional<QString> {
+        starts.push_back(start);
+        return QString::fromStdString(answer);
+    });
+    QStringList questions;
+    bool replace = false;
+    SetQuestionBoxHandler([&](const QString& text) {
+        questions << text;
+        return replace;
+    });
+    QStringList notices;
+    SetNoticeHandler([&](const QString& text) { notices << text; });
+
     form->mnuExportVCards->trigger();
-    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].save);
+    EXPECT_TRUE(starts[0].saveName.endsWith(QStringLiteral(".vcf")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("1 件を書き出しました")});
     const std::string out = test::ReadBytes(dir.File("out.vcf"));
-    EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\n"), std::string::npos) << out;
+    EXPECT_TRUE(questions.isEmpty());
+
+    // Again: the file is there now, and the user keeps it.
+    test::WriteBytes(dir.File("out.vcf"), "mine");
+    form->mnuExportVCards->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(test::ReadBytes(dir.File("out.vcf")), "mine");
+    replace = true;
+    form->mnuExportVCards->trigger();
+    EXPECT_NE(test::ReadBytes(dir.File("out.vcf")), "mine");
+
+    // The data file in use is refused, whatever the user would answer.
+    answer = data();
+    errors.clear();
+    form->mnuExportVCards->trigger();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+    SetQuestionBoxHandler({});
+    SetNoticeHandler({});
+}
+
+// A card of someone the file knows, with a new number, updates the record: shown as 更新 with
+// the old and the new value, undone in one step.
+TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
+    const auto form = Open(kBook);
+    test::WriteBytes(dir.File("aoki.vcf"),
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:青木;一郎;;;\r\nTEL:000-0000-0101\r\n"
+                     "TEL;TYPE=CELL:090-1\r\nEND:VCARD\r\n");
+    Choose(dir.File("aoki.vcf"));
+    QString outcome;
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        outcome = dialog.Preview->item(0, VCardImportDialog::kOutcomeColumn)->text();
+        dialog.accept();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_EQ(outcome, QStringLiteral("更新: 携帯  → 090-1"));
+    EXPECT_EQ(test::ReadBytes(data()),
+              test::FileOf({"0,あ,電話,FAX,メール,携帯,メモ", "0,家族",
+                            "あ,青木 一郎,000-0000-0101,,,090-1,"}));
+    form->mnuUndo->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+
+    // Unticked, it changes nothing.
+    SetVCardImportAnswer([](VCardImportDialog& dialog) {
+        dialog.Preview->item(0, 0)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+        dialog.accept();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
 }
 
 }  // namespace
