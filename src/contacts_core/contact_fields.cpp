@@ -171,6 +171,11 @@ std::string CharactersText(const std::vector<char32_t>& characters) {
         std::int32_t length = 0;
         U8_APPEND_UNSAFE(bytes, length, c);
         text.append(bytes, static_cast<std::size_t>(length));
+        // What CP932 cannot hold, the window's face often cannot draw either: its code point
+        // names it all the same.
+        char code[16];
+        std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
+        text += code;
     }
     return text;
 }

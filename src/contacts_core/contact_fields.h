@@ -49,7 +49,8 @@ struct StoredText {
 };
 StoredText StoreText(std::string_view utf8, bool substitute);
 
-// Characters for a message, UTF-8, one blank between them; a control character as U+XXXX.
+// Characters for a message, UTF-8, one blank between them, each followed by its code point
+// ("🎂 (U+1F382)"); a control character as U+XXXX alone.
 std::string CharactersText(const std::vector<char32_t>& characters);
 
 // A memo line break in another program's text: CR LF, CR or LF.

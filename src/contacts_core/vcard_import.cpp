@@ -551,6 +551,29 @@ void SetReading(ImportCard& card, const std::string& reading, const ContactsHead
     }
 }
 
+namespace {
+
+// A file that is no vCard at all (a picture, a spreadsheet) or holds nothing says so, rather
+// than what is wrong with its first line.
+void CheckIsVCardFile(const std::string& file, std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        throw VCardError(file + ": 連絡先が一つもありません");
+    }
+    constexpr std::string_view kBegin = "BEGIN:VCARD";
+    const std::string_view first = bytes.substr(start, kBegin.size());
+    const bool begins = std::equal(first.begin(), first.end(), kBegin.begin(), kBegin.end(),
+                                   [](char a, char b) { return std::toupper(a) == b; });
+    if (!begins || bytes.find('\0') != std::string_view::npos) {
+        throw VCardError(file + ": vCard (.vcf) のファイルではありません");
+    }
+}
+
+}  // namespace
+
 std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
     std::vector<VCard> cards;
     for (const std::string& path : paths) {
@@ -572,11 +595,15 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
             std::sort(files.begin(), files.end());
         }
         for (const std::string& file : files) {
+            const std::string bytes = LoadFileBytes(file);
+            CheckIsVCardFile(file, bytes);
             try {
-                std::vector<VCard> read = ReadVCards(LoadFileBytes(file));
+                std::vector<VCard> read = ReadVCards(bytes);
                 std::move(read.begin(), read.end(), std::back_inserter(cards));
             } catch (const VCardError& bad) {
-                throw VCardError(file + ": " + bad.what());
+                throw VCardError(file + ": " + bad.what() +
+                                 "。何も読み込んでいません。その行を直すか、連絡先を書き出し直して"
+                                 "からもう一度読み込んでください");
             }
         }
     }

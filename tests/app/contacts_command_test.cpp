@@ -83,7 +83,7 @@ TEST(ContactsCommandTest, ImportSaysWhatBecameOfEachCard) {
     EXPECT_EQ(run.out,
               "vCard 読み込み: 2 件を追加、0 件を更新、重複 2 件を省略、Shift-JIS にない文字のため 1 件を"
               "読み込まず、読みの分からない 0 件はキー「さ」に入れました。\n");
-    EXPECT_EQ(run.err, "John Smith: Shift-JIS にない文字があります: 🎉\n");
+    EXPECT_EQ(run.err, "John Smith: Shift-JIS にない文字があります: 🎉 (U+1F389)\n");
     EXPECT_EQ(test::ReadBytes(book), kBook.substr(0, kBook.find("\r\n") + 2) +
                                          Cp932("あ,青木 一郎,000-0000-0101,,,,\r\n"
                                                "は,朴 雪,+81-3-4444-5555,,park@example.jp,,茶道の先輩\r\n"
@@ -102,7 +102,7 @@ TEST(ContactsCommandTest, RefusedImportExitsWithOneAndWritesNothing) {
     } kCases[] = {
         {"one file of several is broken",
          {"--import-vcard", Fixture("rfc6350-4.0.vcf"), dir.File("broken.vcf"), "--data-file", book},
-         dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です\n"},
+         dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です。何も読み込んでいません。その行を直すか、連絡先を書き出し直してからもう一度読み込んでください\n"},
         {"a card file is missing",
          {"--import-vcard", dir.File("missing.vcf"), "--data-file", book},
          dir.File("missing.vcf") + ": ファイルが見つかりません\n"},

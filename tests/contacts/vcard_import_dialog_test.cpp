@@ -44,7 +44,7 @@ TEST(VCardImportDialogTest, PreviewShowsEachCardAsItWouldBeFiled) {
     EXPECT_EQ(Cell(dialog, 0, 7), QStringLiteral("重複"));
     EXPECT_EQ(Cell(dialog, 1, 7), QStringLiteral("追加"));
     EXPECT_EQ(Cell(dialog, 2, 7), QStringLiteral("重複"));
-    EXPECT_EQ(Cell(dialog, 3, 7), QStringLiteral("読み込まない (Shift-JIS にない文字: 🎉)"));
+    EXPECT_EQ(Cell(dialog, 3, 7), QStringLiteral("読み込まない (Shift-JIS にない文字: 🎉 (U+1F389))"));
     EXPECT_EQ(dialog.Counts->text(),
               QStringLiteral("5 件のうち 追加 2 件、更新 0 件、重複 2 件、Shift-JIS にない文字のため"
                              "読み込まない 1 件。読みの分からない 0 件はキー「1」に入ります。"));
@@ -63,7 +63,7 @@ TEST(VCardImportDialogTest, ChoicesChangeThePlan) {
     EXPECT_EQ(Cell(dialog, 0, 4), QString());
 
     dialog.Substitute->setChecked(true);
-    EXPECT_EQ(Cell(dialog, 2, 7), QStringLiteral("追加 (〓: 🎉)"));
+    EXPECT_EQ(Cell(dialog, 2, 7), QStringLiteral("追加 (〓: 🎉 (U+1F389))"));
     EXPECT_EQ(dialog.Plan().cards[2].outcome, CardOutcome::New);
     EXPECT_EQ(dialog.Plan().UnknownKeys(), 1u);
 }

@@ -469,9 +469,37 @@ TEST_F(VCardImportTest, FolderStandsForItsVCardFilesInNameOrder) {
         ReadVCardFiles({dir.path()});
         ADD_FAILURE() << "read";
     } catch (const VCardError& error) {
-        EXPECT_EQ(std::string(error.what()), dir.File("c.vcf") + ": 1 行目: END:VCARD のない vCard です");
+        EXPECT_EQ(std::string(error.what()), dir.File("c.vcf") + ": 1 行目: END:VCARD のない vCard です。何も読み込んでいません。その行を直すか、連絡先を書き出し直してからもう一度読み込んでください");
     }
     EXPECT_THROW(ReadVCardFiles({dir.File("missing.vcf")}), EInOutError);
+}
+
+// What the user is told about a file that is no vCard, or holds no contact.
+TEST(VCardFilesTest, FilesThatAreNoVCardsSaySo) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } kCases[] = {
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "vCard (.vcf) のファイルではありません"},
+        {"a spreadsheet", "name,phone\r\nAoki,000-1\r\n", "vCard (.vcf) のファイルではありません"},
+        {"a card with a NUL byte", std::string("BEGIN:VCARD\r\nFN:a\0b\r\n", 21),
+         "vCard (.vcf) のファイルではありません"},
+        {"nothing", "", "連絡先が一つもありません"},
+        {"blank lines", "\xEF\xBB\xBF\r\n  \r\n", "連絡先が一つもありません"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        test::WriteBytes(dir.File("in.vcf"), c.bytes);
+        try {
+            ReadVCardFiles({dir.File("in.vcf")});
+            ADD_FAILURE() << "read";
+        } catch (const VCardError& error) {
+            EXPECT_EQ(std::string(error.what()), dir.File("in.vcf") + ": " + c.message);
+        }
+    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
     SetVCardImportAnswer([](VCardImportDialog&) { ADD_FAILURE() << "no dialog"; });
     form->mnuImportVCards->trigger();
     EXPECT_EQ(errors, QStringList{QString::fromStdString(
-                          dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です.")});
+                          dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です。何も読み込んでいません。その行を直すか、連絡先を書き出し直してからもう一度読み込んでください.")});
     EXPECT_EQ(test::ReadBytes(data()), kBook);
     EXPECT_FALSE(form->mnuUndo->isEnabled());
 }
