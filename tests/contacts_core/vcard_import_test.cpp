@@ -423,6 +423,28 @@ TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
     }
 }
 
+// The phones' exports imported a second time add and change nothing.
+TEST_F(VCardImportTest, PhoneExportsImportedTwiceAddNothingTheSecondTime) {
+    std::vector<VCard> cards;
+    for (const char* fixture : {"phone-2.1-shift-jis.vcf", "android-2.1-utf-8.vcf",
+                                "iphone-3.0.vcf", "rfc6350-4.0.vcf", "no-reading.vcf"}) {
+        const std::vector<VCard> read = Cards(fixture);
+        cards.insert(cards.end(), read.begin(), read.end());
+    }
+    test::TempDir dir;
+    const std::string file = dir.File("book.csv");
+    SaveAllLines(file, SampleHeader());
+    for (const std::size_t expected : {cards.size(), std::size_t{0}}) {
+        LineList lines;
+        LoadAllLines(file, lines);
+        const ImportPlan plan = PlanImport(cards, header_, header_.fields, "1", true, lines,
+                                           identities);
+        const AddedLines added = ImportIntoFile(file, plan, identities);
+        EXPECT_EQ(added.lines.size(), expected);
+        EXPECT_EQ(added.updated, 0u);
+    }
+}
+
 TEST_F(VCardImportTest, ImportSkipsCardsWrittenMeanwhileAndWritesNothingWhenNothingIsNew) {
     test::TempDir dir;
     const std::string file = dir.File("book.csv");

@@ -3,6 +3,8 @@
 #include "contacts/vcard_import_dialog.h"
 #include "data_window.h"
 #include "main_window/page_state.h"
+#include "editing/show_modal.h"
+#include "editing/tform3.h"
 #include "options/file_chooser.h"
 #include "ui/question_box.h"
 
@@ -156,6 +158,37 @@ TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
     });
     form->mnuImportVCards->trigger();
     EXPECT_EQ(test::ReadBytes(data()), kBook);
+}
+
+// A record that came from a card goes out with the card's UID, also after an edit in the window.
+TEST_F(Contacts, EditedRecordKeepsTheUidItCameWith) {
+    const auto form = Open(kBook);
+    test::WriteBytes(dir.File("in.vcf"),
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-42\r\nN:井上;陽;;;\r\n"
+                     "X-PHONETIC-LAST-NAME:いのうえ\r\nTEL:000-42\r\nEND:VCARD\r\n");
+    Choose(dir.File("in.vcf"));
+    SetVCardImportAnswer([](VCardImportDialog& dialog) { dialog.accept(); });
+    form->mnuImportVCards->trigger();
+    ClickTab(*form, 0);
+    ASSERT_TRUE(form->ListBox1->count() > 0);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);  // い
+    ASSERT_EQ(Names(*form), QStringList{QStringLiteral("井上 陽")});
+    SetTForm3Answer([](TForm3& dialog) {
+        dialog.Memo1->setPlainText(QStringLiteral("新しいメモ"));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    form->mnuEdit->trigger();
+    SetTForm3Answer({});
+    ASSERT_NE(test::ReadBytes(data()).find(test::Cp932("新しいメモ")), std::string::npos);
+
+    Choose(dir.File("out.vcf"));
+    SetNoticeHandler([](const QString&) {});
+    form->mnuExportVCards->trigger();
+    SetNoticeHandler({});
+    const std::string out = test::ReadBytes(dir.File("out.vcf"));
+    EXPECT_NE(out.find("UID:phone-42\r\nFN:井上 陽\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("X-PHONETIC-LAST-NAME:いのうえ\r\n"), std::string::npos) << out;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 }  // namespace
