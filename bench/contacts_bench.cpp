@@ -64,7 +64,8 @@ void BM_ImportVCard(benchmark::State& state) {
         const ContactsHeader header = ContactsHeaderFrom(lines);
         const ImportPlan plan =
             PlanImport(read, header, header.fields, kDefaultUnknownKey, false, lines);
-        added = ImportIntoFile(file, plan).lines.size();
+        IdentityStore identities;
+        added = ImportIntoFile(file, plan, identities).lines.size();
     }
     state.counters["added"] = static_cast<double>(added);
 }

@@ -5,7 +5,7 @@
 #include "platform/file_stamp.h"
 #include "contacts_core/contact_fields.h"
 #include "records/data_file.h"
-#include "contacts_core/reading_key.h"
+#include "contacts_core/identity_store.h"
 #include "contacts_core/vcard_export.h"
 #include "contacts_core/vcard_import.h"
 #include "readings/name_readings.h"
@@ -64,24 +64,24 @@ std::optional<Request> Parse(const std::vector<std::string>& arguments, std::ost
 }
 
 const char kUsage[] =
-    "使い方: kanadex --import-vcard FILE.vcf... [--data-file BOOK.csv] [--unknown-key KEY]\n"
-    "        kanadex --export-vcard OUT.vcf [--data-file BOOK.csv]\n";
+    "使い方: kanadex [FILE.vcf]\n"
+    "        kanadex --import-vcard FILE.vcf... [--data-file BOOK.csv] [--unknown-key KEY]\n"
+    "        kanadex --export-vcard OUT.vcf [--data-file BOOK.csv]\n"
+    "        kanadex --help\n"
+    "FILE.vcf を渡すと、ウィンドウを開いてその連絡先の読み込みを始めます。\n";
 
-// A key of the key table: a group or custom tab "1" to "15", or a kana that is its own key.
-std::optional<std::string> UnknownKey(const std::optional<std::string>& typed) {
-    if (!typed) {
-        return kDefaultUnknownKey;
-    }
-    for (int tab = 1; tab <= 15; ++tab) {
-        if (*typed == std::to_string(tab)) {
-            return *typed;
+// The tabs a data file shows, for a message: the kana rows, then the other tabs' keys with
+// their captions.
+std::string TabsText(const ContactsHeader& header) {
+    std::string text = header.customTabs ? "" : "あ か さ … を";
+    for (const std::string& key : header.TabKeys()) {
+        text += text.empty() ? "" : "、";
+        text += key;
+        if (const std::string caption = header.TabCaption(key); !caption.empty()) {
+            text += " (" + Cp932ToUtf8(caption) + ")";
         }
     }
-    const Cp932Encoding key = Utf8ToCp932(*typed);
-    if (key.unmappable.empty() && KeyFromReading(*typed) == key.bytes) {
-        return key.bytes;
-    }
-    return std::nullopt;
+    return text;
 }
 
 std::string DataFileOf(const Request& request) {
@@ -118,16 +118,25 @@ void WithName(const std::string& file, Step step) {
     }
 }
 
-int Import(const Request& request, const std::string& unknownKey, std::ostream& out,
-           std::ostream& err) {
+int Import(const Request& request, std::ostream& out, std::ostream& err) {
     std::vector<VCard> cards = ReadVCardFiles(request.importFiles);
     const std::string file = DataFileOf(request);
     RefuseTornFile(file);
     LineList lines;
     WithName(file, [&] { LoadAllLines(file, lines); });
     const ContactsHeader header = ContactsHeaderFrom(lines);
-    const ImportPlan plan =
-        PlanImport(cards, header, header.fields, unknownKey, false, lines, &ProgramReadings());
+    const Cp932Encoding typed = Utf8ToCp932(request.unknownKey.value_or(""));
+    const std::string unknownKey = request.unknownKey ? typed.bytes : kDefaultUnknownKey;
+    // A record under a key no tab shows could never be found again.
+    if (!typed.unmappable.empty() || !header.ShowsKey(unknownKey)) {
+        err << "--unknown-key のキー「" << request.unknownKey.value_or("")
+            << "」を見せるタブがありません。このデータのタブ: " << TabsText(header) << "\n"
+            << kUsage;
+        return 2;
+    }
+    IdentityStore identities = IdentityStore::Load(file);
+    const ImportPlan plan = PlanImport(cards, header, header.fields, unknownKey, false, lines,
+                                       identities, &ProgramReadings());
     // The plan holds what the import needs: a large file's cards go before the import's lines.
     std::vector<VCard>().swap(cards);
     for (const ImportCard& card : plan.cards) {
@@ -136,11 +145,15 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
                 << CharactersText(card.unstorable) << "\n";
         }
     }
-    std::size_t added = 0;
-    WithName(file, [&] { added = ImportIntoFile(file, plan).lines.size(); });
+    AddedLines done;
+    WithName(file, [&] { done = ImportIntoFile(file, plan, identities); });
+    identities.Save();
+    const std::size_t added = done.lines.size();
     const std::size_t duplicates = plan.Count(CardOutcome::Duplicate) +
-                                   (plan.Count(CardOutcome::New) - added);
-    out << "vCard 読み込み: " << added << " 件を追加、重複 " << duplicates << " 件を省略、"
+                                   (plan.Count(CardOutcome::New) - added) +
+                                   (plan.Count(CardOutcome::Update) - done.updated);
+    out << "vCard 読み込み: " << added << " 件を追加、" << done.updated << " 件を更新、重複 "
+        << duplicates << " 件を省略、"
         << "Shift-JIS にない文字のため " << plan.Count(CardOutcome::Unstorable)
         << " 件と名前のない " << plan.Count(CardOutcome::Nameless)
         << " 件を読み込まず、読みの分からない " << plan.UnknownKeys() << " 件はキー「"
@@ -151,6 +164,10 @@ int Import(const Request& request, const std::string& unknownKey, std::ostream& 
 int Export(const Request& request, std::ostream& out) {
     const std::string file = DataFileOf(request);
     RefuseTornFile(file);
+    if (request.dataFile) {
+        ReadIni();  // for the data sets' files, which the export must not replace
+    }
+    RefuseProgramFiles(*request.exportFile, file);
     const std::size_t records = ExportVCards(file, *request.exportFile, &ProgramReadings());
     out << "vCard 書き出し: " << records << " 件を " << *request.exportFile
         << " に書き出しました。\n";
@@ -161,10 +178,21 @@ int Export(const Request& request, std::ostream& out) {
 
 std::optional<int> RunContactsCommand(const std::vector<std::string>& arguments, std::ostream& out,
                                       std::ostream& err) {
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+        out << kUsage;
+        return 0;
+    }
     const bool ours = std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
         return std::find(kOptions.begin(), kOptions.end(), a) != kOptions.end();
     });
     if (!ours) {
+        // Qt's own options begin with one "-"; a "--" option is no one's.
+        for (const std::string& argument : arguments) {
+            if (argument.starts_with("--")) {
+                err << "知らないオプションです: " << argument << "\n" << kUsage;
+                return 2;
+            }
+        }
         return std::nullopt;
     }
     const std::optional<Request> request = Parse(arguments, err);
@@ -172,16 +200,8 @@ std::optional<int> RunContactsCommand(const std::vector<std::string>& arguments,
         err << kUsage;
         return 2;
     }
-    const std::optional<std::string> unknownKey = UnknownKey(request->unknownKey);
-    if (!unknownKey) {
-        err << "--unknown-key はタブのキー (あ か さ … を、1 〜 15) にしてください: "
-            << *request->unknownKey << "\n"
-            << kUsage;
-        return 2;
-    }
     try {
-        return request->exportFile ? Export(*request, out)
-                                   : Import(*request, *unknownKey, out, err);
+        return request->exportFile ? Export(*request, out) : Import(*request, out, err);
     } catch (const std::exception& error) {
         err << error.what() << "\n";
         return 1;

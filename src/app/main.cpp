@@ -2,8 +2,10 @@
 #include "app/startup.h"
 #include "main_window/tform1.h"
 #include "platform/show_command.h"
+#include "ui/error_box.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <iostream>
@@ -27,5 +29,13 @@ int main(int argc, char** argv) {
     kanadex::TForm1 form;
     form.setWindowState(kanadex::FirstWindowState(kanadex::StartupShowCommand()));
     form.show();
+    // What is left once Qt took its own options are the files the program was opened with
+    // (from the desktop, vCards): the window opens with their import.
+    const std::vector<std::string> files(argv + std::min(argc, 1), argv + argc);
+    if (!files.empty()) {
+        QTimer::singleShot(0, &form, [&form, files] {
+            kanadex::Guarded([&] { form.ImportVCardFiles(files); });
+        });
+    }
     return QApplication::exec();
 }

@@ -1,14 +1,19 @@
 #include "contacts/vcard_import_dialog.h"
 
+#include "contacts_core/reading_key.h"
+#include "platform/code_page.h"
 #include "readings/name_readings.h"
+#include "records/record_line.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
 #include "ui/fit_screen.h"
 #include "ui/error_box.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -31,7 +36,31 @@ QString KindName(CardField kind) {
     return QStringLiteral("なし");
 }
 
-QString Outcome(const ImportCard& card) {
+// A key as its tab shows it: a kana, or a tab's number with its caption.
+QString KeyName(const ContactsHeader& header, const std::string& key) {
+    const std::string caption = header.TabCaption(key);
+    return caption.empty() ? ShownText(key) : ShownText(key) + " " + ShownText(caption);
+}
+
+// What changed in an update, field by field: "電話 000-1 → 000-2".
+QString Changes(const ImportCard& card, const ContactsHeader& header) {
+    QStringList changes;
+    for (int field = 2; field <= 7; ++field) {
+        const std::string_view before = GetFieldView(card.before, field);
+        const std::string_view after = GetFieldView(card.line, field);
+        if (before != after) {
+            const QString name = field == 2   ? QStringLiteral("名前")
+                                 : field == 7 ? QStringLiteral("メモ")
+                                              : ShownText(header.captions[field - 3]);
+            changes << QStringLiteral("%1 %2 → %3")
+                           .arg(name, ShownText(before).replace(QStringLiteral("<BR>"), " "),
+                                ShownText(after).replace(QStringLiteral("<BR>"), " "));
+        }
+    }
+    return QStringLiteral("更新: ") + changes.join(QStringLiteral("、"));
+}
+
+QString Outcome(const ImportCard& card, const ContactsHeader& header) {
     switch (card.outcome) {
         case CardOutcome::New:
             if (!card.unstorable.empty()) {
@@ -40,6 +69,8 @@ QString Outcome(const ImportCard& card) {
             }
             return card.record.keyFromReading ? QStringLiteral("追加")
                                               : QStringLiteral("追加 (読みなし)");
+        case CardOutcome::Update:
+            return Changes(card, header);
         case CardOutcome::Duplicate:
             return QStringLiteral("重複");
         case CardOutcome::Unstorable:
@@ -51,6 +82,39 @@ QString Outcome(const ImportCard& card) {
     return {};
 }
 
+// The key cell's editor: the tabs a new card may go to.
+class KeyDelegate : public QStyledItemDelegate {
+public:
+    KeyDelegate(VCardImportDialog* dialog, const ContactsHeader& header)
+        : QStyledItemDelegate(dialog), dialog_(dialog), header_(header) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        const ImportCard& card = dialog_->Plan().cards.at(static_cast<std::size_t>(index.row()));
+        auto* choices = new QComboBox(parent);
+        if (const std::optional<std::string> kana = KeyFromReading(card.record.reading);
+            kana && header_.ShowsKey(*kana)) {
+            choices->addItem(ShownText(*kana), QByteArray::fromStdString(*kana));
+        }
+        for (const std::string& key : header_.TabKeys()) {
+            choices->addItem(KeyName(header_, key), QByteArray::fromStdString(key));
+        }
+        choices->setCurrentIndex(
+            std::max(0, choices->findData(QByteArray::fromStdString(card.record.key))));
+        return choices;
+    }
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        const QByteArray key = static_cast<QComboBox*>(editor)->currentData().toByteArray();
+        Guarded([&] { dialog_->SetRowKey(index.row(), key.toStdString()); });
+    }
+
+private:
+    VCardImportDialog* dialog_;
+    const ContactsHeader& header_;
+};
+
 std::function<void(VCardImportDialog&)>& Answer() {
     static std::function<void(VCardImportDialog&)> answer;
     return answer;
@@ -59,11 +123,14 @@ std::function<void(VCardImportDialog&)>& Answer() {
 }  // namespace
 
 VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader header,
-                                     LineList fileLines, QWidget* parent)
+                                     LineList fileLines, const IdentityStore& identities,
+                                     const std::string& unknownKey, QWidget* parent)
     : QDialog(parent),
       cards_(std::move(cards)),
       header_(std::move(header)),
-      fileLines_(std::move(fileLines)) {
+      fileLines_(std::move(fileLines)),
+      identities_(identities),
+      rows_(cards_.size()) {
     setWindowTitle(QStringLiteral("vCard 読み込み"));
     auto* layout = new QVBoxLayout(this);
 
@@ -84,6 +151,29 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     }
     layout->addLayout(fields);
 
+    auto* tabs = new QHBoxLayout;
+    TabChoice = new QComboBox(this);
+    TabChoice->addItem(header_.customTabs ? QStringLiteral("カードのキーのタブ")
+                                          : QStringLiteral("読みのかな行"),
+                       QByteArray());
+    UnknownChoice = new QComboBox(this);
+    for (const std::string& key : header_.TabKeys()) {
+        TabChoice->addItem(KeyName(header_, key), QByteArray::fromStdString(key));
+        UnknownChoice->addItem(KeyName(header_, key), QByteArray::fromStdString(key));
+    }
+    UnknownChoice->setCurrentIndex(
+        std::max(0, UnknownChoice->findData(QByteArray::fromStdString(unknownKey))));
+    auto* tabLabel = new QLabel(QStringLiteral("入れるタブ:"), this);
+    tabLabel->setBuddy(TabChoice);
+    auto* unknownLabel = new QLabel(QStringLiteral("読みの無い連絡先:"), this);
+    unknownLabel->setBuddy(UnknownChoice);
+    tabs->addWidget(tabLabel);
+    tabs->addWidget(TabChoice);
+    tabs->addWidget(unknownLabel);
+    tabs->addWidget(UnknownChoice);
+    tabs->addStretch();
+    layout->addLayout(tabs);
+
     Substitute = new QCheckBox(QStringLiteral("Shift-JIS にない文字を「〓」にして読み込む"), this);
     layout->addWidget(Substitute);
 
@@ -95,13 +185,16 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     }
     headings << QStringLiteral("結果");
     Preview->setHorizontalHeaderLabels(headings);
-    Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preview->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     Preview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Preview->setItemDelegateForColumn(kKeyColumn, new KeyDelegate(this, header_));
     Preview->verticalHeader()->hide();
     Preview->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(Preview, 1);
 
     Counts = new QLabel(this);
+    // The counts are a sentence; on a narrow screen it wraps rather than widen the dialog.
+    Counts->setWordWrap(true);
     layout->addWidget(Counts);
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
@@ -113,11 +206,28 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
         connect(choice, &QComboBox::currentIndexChanged, this,
                 [this] { Guarded([this] { Replan(); }); });
     }
+    // One tab for all is a new choice for every row.
+    connect(TabChoice, &QComboBox::currentIndexChanged, this, [this] {
+        Guarded([this] {
+            for (RowChoice& row : rows_) {
+                row.key.reset();
+            }
+            Replan();
+        });
+    });
+    connect(UnknownChoice, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded([this] { Replan(); }); });
     connect(Substitute, &QCheckBox::toggled, this, [this] { Guarded([this] { Replan(); }); });
+    connect(Preview, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { Guarded([this, item] { CellChanged(item); }); });
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Replan();
     Preview->resizeColumnsToContents();
+}
+
+std::string VCardImportDialog::UnknownKey() const {
+    return UnknownChoice->currentData().toByteArray().toStdString();
 }
 
 void VCardImportDialog::Replan() {
@@ -125,26 +235,88 @@ void VCardImportDialog::Replan() {
     for (int i = 0; i < 4; ++i) {
         fields[i] = static_cast<CardField>(FieldChoices[i]->currentData().toInt());
     }
-    plan_ = PlanImport(cards_, header_, fields, kDefaultUnknownKey, Substitute->isChecked(),
-                       fileLines_, &ProgramReadings());
+    plan_ = PlanImport(cards_, header_, fields, UnknownKey(), Substitute->isChecked(), fileLines_,
+                       identities_, &ProgramReadings());
+    ApplyRowChoices();
     ShowPlan();
 }
 
+// The one tab for all first, then what the user chose row by row.
+void VCardImportDialog::ApplyRowChoices() {
+    const std::string tab = TabChoice->currentData().toByteArray().toStdString();
+    for (std::size_t i = 0; i < plan_.cards.size(); ++i) {
+        ImportCard& card = plan_.cards[i];
+        const RowChoice& row = rows_[i];
+        card.chosen = row.chosen;
+        if (card.outcome != CardOutcome::New) {
+            continue;
+        }
+        if (row.reading) {
+            SetReading(card, *row.reading, header_);
+        }
+        if (row.key) {
+            FileUnder(card, *row.key);
+        } else if (!tab.empty()) {
+            FileUnder(card, tab);
+        }
+    }
+}
+
+void VCardImportDialog::SetRowReading(int row, const QString& reading) {
+    RowChoice& choice = rows_.at(static_cast<std::size_t>(row));
+    choice.reading = reading.trimmed().toStdString();
+    choice.key.reset();
+    Replan();
+}
+
+void VCardImportDialog::SetRowKey(int row, const std::string& key) {
+    rows_.at(static_cast<std::size_t>(row)).key = key;
+    Replan();
+}
+
+void VCardImportDialog::CellChanged(QTableWidgetItem* item) {
+    if (showing_) {
+        return;
+    }
+    const int row = item->row();
+    if (item->column() == 0) {
+        rows_.at(static_cast<std::size_t>(row)).chosen = item->checkState() == Qt::Checked;
+        plan_.cards.at(static_cast<std::size_t>(row)).chosen = item->checkState() == Qt::Checked;
+        ShowCounts();
+    } else if (item->column() == kReadingColumn) {
+        SetRowReading(row, item->text());
+    }
+}
+
 void VCardImportDialog::ShowPlan() {
+    showing_ = true;
     Preview->setRowCount(static_cast<int>(plan_.cards.size()));
     for (int row = 0; row < Preview->rowCount(); ++row) {
         const ImportCard& card = plan_.cards[static_cast<std::size_t>(row)];
         const ContactRecord& r = card.record;
         const QStringList texts = {QString::fromStdString(r.name),
                                    QString::fromStdString(r.reading),
-                                   ShownText(r.key),
+                                   KeyName(header_, r.key),
                                    QString::fromStdString(r.details[0]),
                                    QString::fromStdString(r.details[1]),
                                    QString::fromStdString(r.details[2]),
                                    QString::fromStdString(r.details[3]),
-                                   Outcome(card)};
+                                   Outcome(card, header_)};
+        const bool importable =
+            card.outcome == CardOutcome::New || card.outcome == CardOutcome::Update;
         for (int column = 0; column < texts.size(); ++column) {
-            Preview->setItem(row, column, new QTableWidgetItem(texts[column]));
+            auto* item = new QTableWidgetItem(texts[column]);
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (column == 0 && importable) {
+                flags |= Qt::ItemIsUserCheckable;
+                item->setCheckState(card.chosen ? Qt::Checked : Qt::Unchecked);
+            }
+            if ((column == kReadingColumn || column == kKeyColumn) &&
+                card.outcome == CardOutcome::New) {
+                flags |= Qt::ItemIsEditable;
+            }
+            item->setFlags(flags);
+            Preview->setItem(row, column, item);
         }
         // A guessed reading shows greyed, as a guess, with what it is in its tooltip.
         if (r.readingGuessed) {
@@ -153,18 +325,34 @@ void VCardImportDialog::ShowPlan() {
             reading->setToolTip(QStringLiteral("推測した読み"));
         }
     }
-    const std::size_t added = plan_.Count(CardOutcome::New);
-    Counts->setText(QStringLiteral("%1 件のうち 追加 %2 件、重複 %3 件、Shift-JIS にない文字のため"
-                                   "読み込まない %4 件、名前のない %7 件。"
-                                   "読みの分からない %5 件はキー「%6」に入ります。")
+    showing_ = false;
+    ShowCounts();
+}
+
+void VCardImportDialog::ShowCounts() {
+    std::size_t added = 0;
+    std::size_t updated = 0;
+    std::size_t unknown = 0;
+    for (const ImportCard& card : plan_.cards) {
+        if (!card.chosen) {
+            continue;
+        }
+        added += card.outcome == CardOutcome::New ? 1 : 0;
+        updated += card.outcome == CardOutcome::Update ? 1 : 0;
+        unknown += card.outcome == CardOutcome::New && !card.record.keyFromReading ? 1 : 0;
+    }
+    Counts->setText(QStringLiteral("%1 件のうち 追加 %2 件、更新 %3 件、重複 %4 件、Shift-JIS にない"
+                                   "文字のため読み込まない %5 件、名前のない %8 件。"
+                                   "読みの分からない %6 件はキー「%7」に入ります。")
                         .arg(plan_.cards.size())
                         .arg(added)
+                        .arg(updated)
                         .arg(plan_.Count(CardOutcome::Duplicate))
                         .arg(plan_.Count(CardOutcome::Unstorable))
-                        .arg(plan_.UnknownKeys())
-                        .arg(ShownText(kDefaultUnknownKey))
+                        .arg(unknown)
+                        .arg(KeyName(header_, UnknownKey()))
                         .arg(plan_.Count(CardOutcome::Nameless)));
-    Buttons->button(QDialogButtonBox::Ok)->setEnabled(added > 0);
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(added + updated > 0);
 }
 
 int ShowVCardImportModal(VCardImportDialog& dialog) { return ShowAnsweredModal(dialog, Answer()); }

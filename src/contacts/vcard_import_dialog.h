@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts_core/identity_store.h"
 #include "contacts_core/vcard_import.h"
 
 #include <QCheckBox>
@@ -11,38 +12,71 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kanadex {
 
 // The vCard import dialog: every card as it would be filed (name, reading, key, the four detail
 // fields) and what becomes of it, with counts. The user chooses the kind of number or address
-// each detail field takes, and whether cards with characters Shift-JIS cannot hold are left out
-// or stored with "〓"; the preview follows each choice. OK imports the plan shown.
+// each detail field takes, the tab the cards go to (each its own, or one for all), the tab of
+// the cards without a reading, and whether cards with characters Shift-JIS cannot hold are left
+// out or stored with "〓"; per row the user may untick a card, type its reading (the key
+// follows) or choose its tab. The preview follows each choice. OK imports the plan shown.
 class VCardImportDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // fileLines: the data file's lines as read when the dialog opens, to find duplicates.
+    static constexpr int kReadingColumn = 1;
+    static constexpr int kKeyColumn = 2;
+    static constexpr int kOutcomeColumn = 7;
+
+    // fileLines: the data file's lines as read when the dialog opens, to find the same people;
+    // identities: the data file's. unknownKey: where cards without a
+    // reading go at first, when a tab shows it.
     VCardImportDialog(std::vector<VCard> cards, ContactsHeader header, LineList fileLines,
+                      const IdentityStore& identities, const std::string& unknownKey,
                       QWidget* parent = nullptr);
 
     const ImportPlan& Plan() const { return plan_; }
+    // The key (CP932) the cards without a reading go to.
+    std::string UnknownKey() const;
+
+    // The reading of a row as the user gives it; the row's key follows it.
+    void SetRowReading(int row, const QString& reading);
+    // The tab of a row, by its key (CP932).
+    void SetRowKey(int row, const std::string& key);
 
     std::array<QComboBox*, 4> FieldChoices{};
+    QComboBox* TabChoice = nullptr;      // each card's own tab, or one tab for all
+    QComboBox* UnknownChoice = nullptr;  // the tab of the cards without a reading
     QCheckBox* Substitute = nullptr;
     QTableWidget* Preview = nullptr;
     QLabel* Counts = nullptr;
     QDialogButtonBox* Buttons = nullptr;
 
 private:
+    // What the user chose for one row, kept over a new plan.
+    struct RowChoice {
+        bool chosen = true;
+        std::optional<std::string> reading;  // UTF-8
+        std::optional<std::string> key;      // CP932
+    };
+
     void Replan();
+    void ApplyRowChoices();
     void ShowPlan();
+    void ShowCounts();
+    void CellChanged(QTableWidgetItem* item);
 
     std::vector<VCard> cards_;
     ContactsHeader header_;
     LineList fileLines_;
+    IdentityStore identities_;
     ImportPlan plan_;
+    std::vector<RowChoice> rows_;
+    bool showing_ = false;
 };
 
 // Shows the dialog modally and returns its result once it has closed. Tests take the person's

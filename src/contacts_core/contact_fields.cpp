@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "records/record_line.h"
+#include "contacts_core/reading_key.h"
 
 #include <unicode/utf8.h>
 
@@ -59,6 +60,7 @@ ContactsHeader ContactsHeaderFrom(const LineList& lines) {
         for (int i = 0; i < 4; ++i) {
             header.captions[i] = GetField(headerLines.front(), i + 3);
         }
+        header.customTabs = GetFieldView(headerLines.front(), 2).empty();
         for (std::size_t j = 1; j < headerLines.size() && j <= kTabKeys; ++j) {
             header.tabCaptions.push_back(GetField(headerLines[j], 2));
         }
@@ -76,6 +78,29 @@ std::string ContactsHeader::TabCaption(std::string_view key) const {
         }
     }
     return {};
+}
+
+bool ContactsHeader::ShowsKey(std::string_view key) const {
+    const std::vector<std::string> keys = TabKeys();
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+        return true;
+    }
+    return !customTabs && !key.empty() && KeyFromReading(Cp932ToUtf8(key)) == key;
+}
+
+std::vector<std::string> ContactsHeader::TabKeys() const {
+    std::vector<std::string> keys;
+    for (int key = customTabs ? 6 : 1; key <= 15; ++key) {
+        keys.push_back(std::to_string(key));
+    }
+    if (customTabs) {
+        for (int key = 1; key <= 5; ++key) {
+            keys.push_back(std::to_string(key));
+        }
+    } else {
+        keys.resize(5);
+    }
+    return keys;
 }
 
 StoredText StoreText(std::string_view utf8, bool substitute) {
@@ -146,6 +171,11 @@ std::string CharactersText(const std::vector<char32_t>& characters) {
         std::int32_t length = 0;
         U8_APPEND_UNSAFE(bytes, length, c);
         text.append(bytes, static_cast<std::size_t>(length));
+        // What CP932 cannot hold, the window's face often cannot draw either: its code point
+        // names it all the same.
+        char code[16];
+        std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
+        text += code;
     }
     return text;
 }

@@ -26,6 +26,14 @@ struct ContactsHeader {
     std::string TabCaption(std::string_view key) const;
 
     std::vector<std::string> tabCaptions;  // of "1" .. "15", where the header names them
+    // Ten named tabs "6" .. "15" instead of the kana rows.
+    bool customTabs = false;
+
+    // Whether a tab of the data file shows the records of key (CP932): a kana of the key table
+    // or a group "1" .. "5", or with named tabs "1" .. "15".
+    bool ShowsKey(std::string_view key) const;
+    // The keys of the tabs other than the kana rows, in the order the tabs stand.
+    std::vector<std::string> TabKeys() const;
 };
 
 // lines: the file's lines, or its header lines alone; the header lines count in file order.
@@ -41,7 +49,8 @@ struct StoredText {
 };
 StoredText StoreText(std::string_view utf8, bool substitute);
 
-// Characters for a message, UTF-8, one blank between them; a control character as U+XXXX.
+// Characters for a message, UTF-8, one blank between them, each followed by its code point
+// ("🎂 (U+1F382)"); a control character as U+XXXX alone.
 std::string CharactersText(const std::vector<char32_t>& characters);
 
 // A memo line break in another program's text: CR LF, CR or LF.

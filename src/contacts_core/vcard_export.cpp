@@ -1,14 +1,20 @@
 #include "contacts_core/vcard_export.h"
 
-#include "platform/code_page.h"
 #include "contacts_core/contact_fields.h"
+#include "contacts_core/reading_key.h"
+#include "contacts_core/vcard_reader.h"
+#include "platform/code_page.h"
 #include "platform/replace_file.h"
 #include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "records/record_line.h"
+#include "settings/rw_ini.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kanadex {
@@ -60,24 +66,61 @@ const char* PropertyFor(CardField field) {
     return nullptr;
 }
 
+// Where the family name ends: the first blank, half or full width.
+std::pair<std::string, std::string> FamilyGiven(const std::string& name) {
+    const std::size_t half = name.find(' ');
+    const std::size_t full = name.find("　");
+    const std::size_t blank = std::min(half, full);
+    if (blank == std::string::npos) {
+        return {name, ""};
+    }
+    return {name.substr(0, blank), name.substr(blank + (blank == half ? 1 : 3))};
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A reading the user typed wins, then the one the record came with, then the guess.
+std::string ReadingOf(std::string_view name, const RecordIdentity* identity,
+                      NameReadings* readings) {
+    const std::optional<std::string> read =
+        readings != nullptr ? readings->Read(name) : std::nullopt;
+    const bool typed = read && readings->Guess(name) != read;
+    if (!typed && identity != nullptr && !identity->reading.empty()) {
+        return identity->reading;
+    }
+    return read.value_or("");
+}
+
 void AppendCard(std::string& out, std::string_view line, const ContactsHeader& header,
-                NameReadings* readings) {
+                const std::string& uid, const RecordIdentity* identity, NameReadings* readings) {
     const std::string key(GetFieldView(line, 1));
     const std::string name = Text(GetFieldView(line, 2));
-    const std::size_t blank = name.find(' ');
-    const std::string family = name.substr(0, blank);
-    const std::string given = blank == std::string::npos ? "" : name.substr(blank + 1);
+    auto [family, given] = FamilyGiven(name);
+    if (IsAscii(name) && !given.empty()) {
+        // "John Smith": the family name is the last word.
+        const std::size_t last = name.rfind(' ');
+        family = name.substr(last + 1);
+        given = name.substr(0, last);
+    }
 
     AppendContentLine(out, "BEGIN:VCARD");
     AppendContentLine(out, "VERSION:3.0");
+    AppendContentLine(out, "UID:" + Escaped(uid));
     AppendContentLine(out, "FN:" + Escaped(name));
     AppendContentLine(out, "N:" + Escaped(family) + ";" + Escaped(given) + ";;;");
-    if (const std::optional<std::string> reading =
-            readings != nullptr ? readings->Read(GetFieldView(line, 2)) : std::nullopt) {
-        const std::size_t cut = reading->find(' ');
-        AppendContentLine(out, "X-PHONETIC-LAST-NAME:" + Escaped(reading->substr(0, cut)));
-        if (cut != std::string::npos) {
-            AppendContentLine(out, "X-PHONETIC-FIRST-NAME:" + Escaped(reading->substr(cut + 1)));
+    // Phones file a contact by these; without a reading the key's kana puts it in its row.
+    std::string reading = ReadingOf(GetFieldView(line, 2), identity, readings);
+    if (reading.empty() && !header.customTabs && KeyFromReading(Text(key))) {
+        reading = Text(key);
+    }
+    if (!reading.empty()) {
+        const auto [familyReading, givenReading] = FamilyGiven(reading);
+        AppendContentLine(out, "X-PHONETIC-LAST-NAME:" + Escaped(familyReading));
+        if (!givenReading.empty()) {
+            AppendContentLine(out, "X-PHONETIC-FIRST-NAME:" + Escaped(givenReading));
         }
     }
     std::vector<std::string> notes;
@@ -114,12 +157,14 @@ void AppendCard(std::string& out, std::string_view line, const ContactsHeader& h
 
 }  // namespace
 
-std::string VCardsFromLines(const LineList& lines, NameReadings* readings) {
+std::string VCardsFromLines(const LineList& lines, const IdentityStore& identities,
+                            NameReadings* readings) {
     const ContactsHeader header = ContactsHeaderFrom(lines);
+    const std::vector<std::string> uids = RecordUids(lines, identities);
     std::string out;
-    for (const std::string_view line : lines) {
-        if (GetFieldView(line, 1) != "0") {
-            AppendCard(out, line, header, readings);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsRecordLine(lines[i])) {
+            AppendCard(out, lines[i], header, uids[i], identities.Find(lines[i]), readings);
         }
     }
     return out;
@@ -133,13 +178,41 @@ std::size_t ExportVCards(const std::string& dataFile, const std::string& outFile
     } catch (const EInOutError& error) {
         throw WithFileName(dataFile, error);
     }
+    IdentityStore identities = IdentityStore::Load(dataFile);
     // The records are no more open to others in the export than in the data file.
-    SaveFileBytes(outFile, VCardsFromLines(lines, readings), NewFileModeFor(dataFile));
+    SaveFileBytes(outFile, VCardsFromLines(lines, identities, readings), NewFileModeFor(dataFile));
+    const std::vector<std::string> uids = RecordUids(lines, identities);
     std::size_t records = 0;
-    for (const std::string_view line : lines) {
-        records += GetFieldView(line, 1) != "0" ? 1 : 0;
+    identities.KeepOnly(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (uids[i].empty()) {
+            continue;
+        }
+        ++records;
+        const RecordIdentity* known = identities.Find(lines[i]);
+        if (known == nullptr || known->uid.empty()) {
+            identities.Set(lines[i], {uids[i], known ? known->reading : ""});
+        }
     }
+    identities.Save();
     return records;
+}
+
+void RefuseProgramFiles(const std::string& outFile, const std::string& dataFile) {
+    std::vector<std::pair<std::string, std::string>> kept = {{dataFile, "使用中のデータファイル"}};
+    for (const std::string& file : DataFiles) {
+        if (!file.empty()) {
+            kept.emplace_back(DataFileNativePath(file), "データファイル");
+        }
+    }
+    kept.emplace_back(SettingsFilePath(), "設定ファイル");
+    for (const auto& [file, what] : kept) {
+        std::error_code error;
+        if (std::filesystem::equivalent(outFile, file, error) && !error) {
+            throw VCardError(outFile + " は" + what +
+                             "です。vCard はほかの名前のファイルに書き出してください");
+        }
+    }
 }
 
 }  // namespace kanadex

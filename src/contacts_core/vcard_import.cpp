@@ -6,13 +6,14 @@
 #include "contacts_core/reading_key.h"
 #include "readings/name_readings.h"
 #include "records/record_line.h"
+#include "records/search_fold.h"
 
 #include <algorithm>
-#include <bit>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kanadex {
@@ -44,17 +45,30 @@ std::string FamilyGiven(const VCardProperty& n) {
     return JoinNonEmpty({Component(parts, 0), Component(parts, 1)});
 }
 
+// Letters of the Latin script, digits and signs: a name written so keeps its given name first.
+bool IsLatin(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        // Two-byte UTF-8 up to U+024F (lead bytes C2 .. C9) are Latin letters and signs.
+        if (c >= 0x80 && !(c >= 0xC2 && c <= 0xC9 && ++i < utf8.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string NameOf(const VCard& card) {
     // A card this program wrote holds the name in FN byte for byte; N holds it cut in two.
-    if (card.Find("X-KANADEX-KEY") && card.Find("FN")) {
-        return TextOf(card, "FN");
+    const std::string fn = TextOf(card, "FN");
+    if (!fn.empty() && card.Find("X-KANADEX-KEY")) {
+        return fn;
     }
     if (const VCardProperty* n = card.Find("N")) {
         if (std::string name = FamilyGiven(*n); !name.empty()) {
-            return name;
+            return IsLatin(name) && IsLatin(fn) && !fn.empty() ? fn : name;
         }
     }
-    if (const std::string fn = TextOf(card, "FN"); !fn.empty()) {
+    if (!fn.empty()) {
         return fn;
     }
     const VCardProperty* org = card.Find("ORG");
@@ -145,6 +159,7 @@ ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
                              NameReadings* nameReadings) {
     ContactRecord record;
     record.name = NameOf(card);
+    record.uid = TextOf(card, "UID");
 
     std::vector<std::string> readings = ReadingsOf(card, record.name);
     // A card without a reading of its own is filed by the reading of its family name.
@@ -182,6 +197,9 @@ ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
         }
     }
     std::erase_if(values, [](const auto& value) { return value.second.empty(); });
+    for (const auto& [kind, value] : values) {
+        (kind == CardField::Mail ? record.mails : record.phones).push_back(value);
+    }
     std::vector<bool> taken(values.size(), false);
     for (std::size_t i = 0; i < 4; ++i) {
         for (std::size_t v = 0; v < values.size(); ++v) {
@@ -215,11 +233,32 @@ ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
     for (const VCardProperty* adr : card.All("ADR")) {
         AppendLines(record.memoLines, AddressLine(*adr));
     }
-    for (const VCardProperty* org : card.All("ORG")) {
-        AppendLines(record.memoLines, JoinNonEmpty(VCardComponents(*org)));
+    const std::vector<const VCardProperty*> orgs = card.All("ORG");
+    const std::vector<const VCardProperty*> titles = card.All("TITLE");
+    for (std::size_t i = 0; i < std::max(orgs.size(), titles.size()); ++i) {
+        const std::string org = i < orgs.size() ? JoinNonEmpty(VCardComponents(*orgs[i])) : "";
+        const std::string title = i < titles.size() ? VCardText(*titles[i]) : "";
+        // A card of an organisation alone has its name already.
+        AppendLines(record.memoLines,
+                    JoinNonEmpty({org == record.name ? "" : org, title}));
     }
     if (const std::string birthday = TextOf(card, "BDAY"); !birthday.empty()) {
         AppendLines(record.memoLines, "誕生日 " + birthday);
+    }
+    for (const VCardProperty* nickname : card.All("NICKNAME")) {
+        AppendLines(record.memoLines, "ニックネーム " + VCardText(*nickname));
+    }
+    for (const VCardProperty* url : card.All("URL")) {
+        AppendLines(record.memoLines, VCardText(*url));
+    }
+    // The categories of this program's own card are the caption of its tab.
+    if (!card.Find("X-KANADEX-KEY")) {
+        for (const VCardProperty* categories : card.All("CATEGORIES")) {
+            AppendLines(record.memoLines, "分類 " + VCardText(*categories));
+        }
+    }
+    for (const VCardProperty* group : card.All("X-GN")) {
+        AppendLines(record.memoLines, "グループ " + VCardText(*group));
     }
     for (std::size_t v = 0; v < values.size(); ++v) {
         if (!taken[v]) {
@@ -232,10 +271,11 @@ ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
 namespace {
 
 // The record rules applied to every value of a record, into its line.
-void Store(ImportCard& card, bool substitute) {
+void Store(ImportCard& card) {
     const ContactRecord& r = card.record;
+    card.unstorable.clear();
     auto store = [&](const std::string& utf8) {
-        StoredText stored = StoreText(utf8, substitute);
+        StoredText stored = StoreText(utf8, card.substitute);
         card.unstorable.insert(card.unstorable.end(), stored.unstorable.begin(),
                                stored.unstorable.end());
         return std::move(stored.bytes);
@@ -251,81 +291,208 @@ void Store(ImportCard& card, bool substitute) {
     }
     card.line = ComposeLine(r.key, name, details[0], details[1], details[2], details[3],
                             MemoFieldFromLines(memo));
-    if (!card.unstorable.empty() && !substitute) {
+    if (!card.unstorable.empty() && !card.substitute) {
         card.outcome = CardOutcome::Unstorable;
     }
 }
 
-// A set of at most a given number of texts, none of them empty, seen through views. Open
-// addressing in one block of slots, kept at most half full: a set of every line of a file is
-// made and dropped without an allocation per line.
-class ViewSet {
-public:
-    explicit ViewSet(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
-    bool contains(std::string_view text) const { return !slots_[Slot(text)].empty(); }
-    void insert(std::string_view text) { slots_[Slot(text)] = text; }
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-private:
-    // Where text is, or the free slot where it would go.
-    std::size_t Slot(std::string_view text) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = std::hash<std::string_view>{}(text) & mask;
-        while (!slots_[slot].empty() && slots_[slot] != text) {
-            slot = (slot + 1) & mask;
+// The digits of a number in CP932, half or full width: what tells two ways of writing it apart.
+std::string DigitsOfCp932(std::string_view cp932) {
+    std::string digits;
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if (IsLeadByte(c) && i + 1 < cp932.size()) {
+            const auto trail = static_cast<unsigned char>(cp932[++i]);
+            if (c == 0x82 && trail >= 0x4F && trail <= 0x58) {  // ０ .. ９
+                digits += static_cast<char>('0' + (trail - 0x4F));
+            }
+        } else if (c >= '0' && c <= '9') {
+            digits += static_cast<char>(c);
         }
-        return slot;
     }
-    std::vector<std::string_view> slots_;
-};
+    return digits;
+}
 
-// What tells a duplicate: name and first detail field, and the key for a card with its own.
-// The sets hold views into the lines, which must outlive them; at most more lines are added
-// after those given.
-class KnownRecords {
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// A name with width, letter case and kana type folded and every blank left out.
+std::string FoldedName(std::string_view cp932) {
+    std::string folded;
+    AppendFolded(cp932, folded);
+    std::erase_if(folded, [](char c) { return c == ' ' || c == '\t'; });
+    return folded;
+}
+
+// The people of a file and of the cards before, found by UID, phone number and mail address.
+class People {
 public:
-    KnownRecords(const LineList& lines, std::size_t more)
-        : named_(lines.size() + more), keyed_(lines.size() + more) {
-        for (const std::string_view line : lines) {
-            if (GetFieldView(line, 1) != "0") {
-                Add(line);
+    People(const LineList& lines, const std::vector<std::string>& uids,
+           const ContactsHeader& header) {
+        entries_.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!IsRecordLine(lines[i])) {
+                entries_.push_back({});
+                continue;
+            }
+            entries_.push_back({lines[i], {}, false, false});
+            byUid_.emplace(uids[i], i);
+            for (int f = 0; f < 4; ++f) {
+                const std::string_view value = GetFieldView(lines[i], f + 3);
+                if (value.empty()) {
+                    continue;
+                }
+                if (header.fields[f] == CardField::Mail || value.find('@') != value.npos) {
+                    const std::string mail = Cp932ToUtf8(value);
+                    if (mail.find('@') != std::string::npos) {
+                        Index("m" + LowerAscii(mail), i);
+                        continue;
+                    }
+                }
+                if (std::string digits = DigitsOfCp932(value); !digits.empty()) {
+                    Index("t" + digits, i);
+                }
             }
         }
     }
-    bool Knows(const ImportCard& card) const {
-        std::string built;
-        return card.record.ownKey ? keyed_.contains(Identity(card.line, 1, built))
-                                  : named_.contains(Identity(card.line, 2, built));
-    }
-    void Add(std::string_view line) {
-        Insert(named_, line, 2);
-        Insert(keyed_, line, 1);
+
+    // The first one the card is the same person as.
+    std::optional<std::size_t> Find(const ImportCard& card) const {
+        const ContactRecord& r = card.record;
+        if (const auto found = byUid_.find(r.uid); !r.uid.empty() && found != byUid_.end()) {
+            return found->second;
+        }
+        std::vector<std::size_t> candidates;
+        for (const std::string& key : ValueKeys(r)) {
+            if (const auto found = byValue_.find(key); found != byValue_.end()) {
+                candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        const std::string_view key = GetFieldView(card.line, 1);
+        const std::string name = FoldedName(GetFieldView(card.line, 2));
+        for (const std::size_t i : candidates) {
+            const std::string_view line = entries_[i].line;
+            // One file does not hold one person under two UIDs.
+            const bool otherUid = !r.uid.empty() && !entries_[i].uid.empty();
+            if (!otherUid && (!r.ownKey || GetFieldView(line, 1) == key) &&
+                FoldedName(GetFieldView(line, 2)) == name) {
+                return i;
+            }
+        }
+        return std::nullopt;
     }
 
-private:
-    // Fields from the first given to the first detail field, joined by commas, which no field
-    // holds, so never empty. In a line of three fields or more that is the line's own text from the
-    // first field's start on; a shorter line's fields are joined into built.
-    static std::string_view Identity(std::string_view line, int first, std::string& built) {
-        const std::size_t nameStart = line.find(',') + 1;
-        const std::size_t detailStart = nameStart == 0 ? 0 : line.find(',', nameStart) + 1;
-        if (detailStart == 0) {
-            for (int n = first; n <= 3; ++n) {
-                built.append(GetFieldView(line, n)).append(n < 3 ? "," : "");
-            }
-            return built;
+    // A new card of the import, to be found by the cards after it.
+    void AddCard(const ImportCard& card) {
+        const std::size_t i = entries_.size();
+        entries_.push_back({card.line, card.record.uid, true, false});
+        if (!card.record.uid.empty()) {
+            byUid_.emplace(card.record.uid, i);
         }
-        const std::size_t start = first == 1 ? 0 : nameStart;
-        return line.substr(start, line.find(',', detailStart) - start);
+        for (const std::string& key : ValueKeys(card.record)) {
+            Index(key, i);
+        }
     }
-    void Insert(ViewSet& set, std::string_view line, int first) {
-        std::string built;
-        const std::string_view identity = Identity(line, first, built);
-        set.insert(built.empty() ? identity : std::string_view(built_.emplace_back(built)));
+
+    bool IsCard(std::size_t i) const { return entries_[i].card; }
+    // Whether a card before has taken record i; marks it taken.
+    bool Take(std::size_t i) { return std::exchange(entries_[i].taken, true); }
+
+private:
+    struct Entry {
+        std::string_view line;
+        std::string_view uid;  // of a card
+        bool card = false;
+        bool taken = false;
+    };
+
+    static std::vector<std::string> ValueKeys(const ContactRecord& r) {
+        std::vector<std::string> keys;
+        for (const std::string& phone : r.phones) {
+            if (const Cp932Encoding bytes = Utf8ToCp932(phone); true) {
+                if (std::string digits = DigitsOfCp932(bytes.bytes); !digits.empty()) {
+                    keys.push_back("t" + digits);
+                }
+            }
+        }
+        for (const std::string& mail : r.mails) {
+            keys.push_back("m" + LowerAscii(mail));
+        }
+        return keys;
     }
-    ViewSet named_;
-    ViewSet keyed_;
-    std::deque<std::string> built_;  // identities of short lines, kept where they never move
+
+    void Index(const std::string& key, std::size_t i) {
+        std::vector<std::size_t>& at = byValue_[key];
+        if (at.empty() || at.back() != i) {
+            at.push_back(i);
+        }
+    }
+
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> byUid_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byValue_;
 };
+
+// Digits and what stands between them, half or full width (CP932).
+bool IsPhoneShaped(std::string_view cp932) {
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if (IsLeadByte(c) && i + 1 < cp932.size()) {
+            const auto trail = static_cast<unsigned char>(cp932[++i]);
+            const bool digit = c == 0x82 && trail >= 0x4F && trail <= 0x58;
+            // 　 ‐ － （ ）
+            const bool separator = c == 0x81 && (trail == 0x40 || trail == 0x5D ||
+                                                 trail == 0x7C || trail == 0x69 || trail == 0x6A);
+            if (!digit && !separator) {
+                return false;
+            }
+        } else if (std::string_view("0123456789+-() .").find(static_cast<char>(c)) ==
+                   std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same name, number or address written another way: 00000000101 and 000-0000-0101, a
+// mail address in other letter case, a name with a full-width blank.
+bool SameValue(int field, std::string_view card, std::string_view record) {
+    if (field == 2) {
+        return FoldedName(card) == FoldedName(record);
+    }
+    if (field < 3 || field > 6) {
+        return false;
+    }
+    if (IsPhoneShaped(card) && IsPhoneShaped(record)) {
+        return DigitsOfCp932(card) == DigitsOfCp932(record);
+    }
+    return LowerAscii(std::string(card)) == LowerAscii(std::string(record));
+}
+
+// An update changes only what the card tells otherwise: a card often carries less than the
+// record (a phone keeps no memo), and what it lacks, or writes another way, stays as the
+// record has it.
+std::string KeepingWhatTheCardLacks(std::string_view updated, std::string_view before) {
+    // A hand-written line may stop short of seven fields; the ones it lacks are empty.
+    const auto count = static_cast<int>(std::count(before.begin(), before.end(), ',')) + 1;
+    std::array<std::string_view, 7> fields;
+    for (int field = 1; field <= 7; ++field) {
+        const std::string_view value = GetFieldView(updated, field);
+        const std::string_view old = field <= count ? GetFieldView(before, field) : "";
+        fields[field - 1] = value.empty() || SameValue(field, value, old) ? old : value;
+    }
+    return ComposeLine(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                       fields[6]);
+}
 
 }  // namespace
 
@@ -342,29 +509,86 @@ std::size_t ImportPlan::UnknownKeys() const {
 
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
-                      bool substitute, const LineList& fileLines, NameReadings* readings) {
+                      bool substitute, const LineList& fileLines,
+                      const IdentityStore& identities, NameReadings* readings) {
     ImportPlan plan;
-    // Reserved so that the known lines of the cards before never move.
+    // Reserved so that the lines of the cards before, which People sees, never move.
     plan.cards.reserve(cards.size());
-    KnownRecords known(fileLines, cards.size());
+    People people(fileLines, RecordUids(fileLines, identities), header);
     for (const VCard& card : cards) {
         ImportCard& imported = plan.cards.emplace_back();
+        imported.substitute = substitute;
         imported.record = RecordFromCard(card, header, fields, unknownKey, readings);
-        Store(imported, substitute);
-        if (imported.outcome == CardOutcome::New &&
-            imported.record.name.find_first_not_of(" \t") == std::string::npos) {
-            imported.outcome = CardOutcome::Nameless;
+        if (!header.ShowsKey(imported.record.key)) {
+            imported.record.key = unknownKey;
+            imported.record.keyFromReading = false;
         }
-        if (imported.outcome == CardOutcome::New) {
-            if (known.Knows(imported)) {
-                imported.outcome = CardOutcome::Duplicate;
-            } else {
-                known.Add(imported.line);
-            }
+        Store(imported);
+        if (imported.outcome == CardOutcome::Unstorable) {
+            continue;
+        }
+        if (imported.record.name.find_first_not_of(" \t") == std::string::npos) {
+            imported.outcome = CardOutcome::Nameless;
+            continue;
+        }
+        const std::optional<std::size_t> same = people.Find(imported);
+        if (!same) {
+            people.AddCard(imported);
+            continue;
+        }
+        imported.outcome = CardOutcome::Duplicate;
+        if (people.IsCard(*same) || people.Take(*same)) {
+            continue;
+        }
+        const std::string before(fileLines[*same]);
+        FileUnder(imported, GetField(before, 1));
+        imported.line = KeepingWhatTheCardLacks(imported.line, before);
+        if (imported.line != before) {
+            imported.outcome = CardOutcome::Update;
+            imported.before = before;
+            imported.beforeIndex = *same;
         }
     }
     return plan;
 }
+
+void FileUnder(ImportCard& card, const std::string& key) {
+    card.record.key = key;
+    Store(card);
+}
+
+void SetReading(ImportCard& card, const std::string& reading, const ContactsHeader& header) {
+    card.record.reading = reading;
+    card.record.readingGuessed = false;
+    const std::optional<std::string> key = KeyFromReading(reading);
+    if (key && header.ShowsKey(*key)) {
+        card.record.keyFromReading = true;
+        FileUnder(card, *key);
+    }
+}
+
+namespace {
+
+// A file that is no vCard at all (a picture, a spreadsheet) or holds nothing says so, rather
+// than what is wrong with its first line.
+void CheckIsVCardFile(const std::string& file, std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        throw VCardError(file + ": 連絡先が一つもありません");
+    }
+    constexpr std::string_view kBegin = "BEGIN:VCARD";
+    const std::string_view first = bytes.substr(start, kBegin.size());
+    const bool begins = std::equal(first.begin(), first.end(), kBegin.begin(), kBegin.end(),
+                                   [](char a, char b) { return std::toupper(a) == b; });
+    if (!begins || bytes.find('\0') != std::string_view::npos) {
+        throw VCardError(file + ": vCard (.vcf) のファイルではありません");
+    }
+}
+
+}  // namespace
 
 std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
     std::vector<VCard> cards;
@@ -387,19 +611,36 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
             std::sort(files.begin(), files.end());
         }
         for (const std::string& file : files) {
+            const std::string bytes = LoadFileBytes(file);
+            CheckIsVCardFile(file, bytes);
             try {
-                std::vector<VCard> read = ReadVCards(LoadFileBytes(file));
+                std::vector<VCard> read = ReadVCards(bytes);
                 std::move(read.begin(), read.end(), std::back_inserter(cards));
             } catch (const VCardError& bad) {
-                throw VCardError(file + ": " + bad.what());
+                throw VCardError(file + ": " + bad.what() +
+                                 "。何も読み込んでいません。その行を直すか、連絡先を書き出し直して"
+                                 "からもう一度読み込んでください");
             }
         }
     }
     return cards;
 }
 
-AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
+namespace {
+
+// A reading the card gave, or the user typed in the preview, goes out again with the record; a
+// guess is made again whenever it is needed.
+bool CameWithReading(const ContactRecord& record) {
+    return !record.reading.empty() && record.keyFromReading && !record.readingGuessed;
+}
+
+}  // namespace
+
+AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
+                          IdentityStore& identities) {
     AddedLines added;
+    std::vector<EditStep> replaced;
+    std::vector<const ImportCard*> updates;
     LineList lines;
     FileStamp written;
     KeyedLines keyed;
@@ -407,24 +648,68 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan) {
     // kept, and the plan is applied again to the file as it then is.
     const LineChange change = [&](LineList& read) {
         added = {};
-        const KnownRecords known(read, 0);
+        replaced.clear();
+        updates.clear();
+        for (const ImportCard& card : plan.cards) {
+            if (card.outcome != CardOutcome::Update || !card.chosen) {
+                continue;
+            }
+            std::size_t at = card.beforeIndex;
+            if (at >= read.size() || read[at] != card.before) {
+                at = static_cast<std::size_t>(std::find(read.begin(), read.end(), card.before) -
+                                              read.begin());
+            }
+            if (at < read.size()) {
+                replaced.push_back(ReplacedStep(at, card.before, card.line));
+                read.replace(at, card.line);
+                updates.push_back(&card);
+            }
+        }
+        std::unordered_set<std::string_view> present(read.begin(), read.end());
         std::vector<std::string_view> fresh;
         for (const ImportCard& card : plan.cards) {
-            if (card.outcome == CardOutcome::New && !known.Knows(card)) {
+            if (card.outcome == CardOutcome::New && card.chosen && present.insert(card.line).second) {
                 fresh.push_back(card.line);
             }
         }
-        if (fresh.empty()) {
+        if (fresh.empty() && replaced.empty()) {
             return false;
         }
-        read = InsertAllInOrder(read, fresh, added.positions);
+        if (!fresh.empty()) {
+            read = InsertAllInOrder(read, fresh, added.positions);
+        }
         added.lines.assign(fresh.begin(), fresh.end());
+        added.updated = replaced.size();
         return true;
     };
     ChangeAllLines(file, lines, change, written, keyed);
-    if (!added.lines.empty()) {
-        added.step = AddedLinesStep(lines, added.positions);
-        added.written = written;
+    if (added.lines.empty() && added.updated == 0) {
+        return added;
+    }
+    added.written = written;
+    EditStep adds = added.lines.empty() ? EditStep() : AddedLinesStep(lines, added.positions);
+    added.step.parts = std::move(replaced);
+    std::move(adds.parts.begin(), adds.parts.end(), std::back_inserter(added.step.parts));
+    added.step.index = added.step.parts.front().index;
+
+    for (const ImportCard* card : updates) {
+        identities.Move(card->before, card->line);
+        const RecordIdentity* kept = identities.Find(card->line);
+        RecordIdentity identity = kept ? *kept : RecordIdentity();
+        if (identity.uid.empty()) {
+            identity.uid = card->record.uid;
+        }
+        if (CameWithReading(card->record)) {
+            identity.reading = card->record.reading;
+        }
+        identities.Set(card->line, identity);
+    }
+    for (const ImportCard& card : plan.cards) {
+        if (card.outcome == CardOutcome::New && card.chosen &&
+            (!card.record.uid.empty() || CameWithReading(card.record))) {
+            identities.Set(card.line, {card.record.uid,
+                                       CameWithReading(card.record) ? card.record.reading : ""});
+        }
     }
     return added;
 }

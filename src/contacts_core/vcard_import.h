@@ -1,12 +1,14 @@
 #pragma once
 
 #include "contacts_core/contact_fields.h"
+#include "contacts_core/identity_store.h"
+#include "contacts_core/vcard_reader.h"
 #include "records/edit_history.h"
 #include "records/line_list.h"
-#include "contacts_core/vcard_reader.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,34 +29,50 @@ struct ContactRecord {
     bool ownKey = false;         // the key is the card's X-KANADEX-KEY
     std::array<std::string, 4> details;
     std::vector<std::string> memoLines;
+    std::string uid;                  // the card's UID; empty when it has none
+    std::vector<std::string> phones;  // every number and address of the card, as written
+    std::vector<std::string> mails;
 };
 
-// The name is N as "family given", else FN, else ORG. The key is the card's X-KANADEX-KEY, else
-// the one its reading gives (X-PHONETIC-*, SOUND;X-IRMC-N, the SORT-AS of N, with readings the
-// reading of the family name, typed or guessed, then the name), else unknownKey. Each detail field takes the first number or address of its kind not yet taken;
-// the memo holds the NOTE lines, the address, the organisation, the birthday and every number
-// or address left over.
+// The name is N as "family given", else FN, else ORG; a name in Latin letters is FN as written
+// ("John Smith"). The key is the card's X-KANADEX-KEY, else the one its reading gives
+// (X-PHONETIC-*, SOUND;X-IRMC-N, the SORT-AS of N, with readings the reading of the family name,
+// typed or guessed, then the name), else unknownKey. Each detail field takes the first number or
+// address of its kind not yet taken; the memo holds the NOTE lines, the address, the
+// organisation with the title, the birthday, the nickname, the web addresses, the categories,
+// the group and every number or address left over.
 ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
                              const std::array<CardField, 4>& fields, const std::string& unknownKey,
                              NameReadings* readings = nullptr);
 
 // A card without a name (no N, FN or ORG with text) would become a record that no row of the
 // name list could show: it is left out, and counted.
-enum class CardOutcome { New, Duplicate, Unstorable, Nameless };
+enum class CardOutcome { New, Update, Duplicate, Unstorable, Nameless };
 
 struct ImportCard {
     ContactRecord record;
     std::string line;  // CP932, as it would be stored
     std::vector<char32_t> unstorable;  // characters CP932 cannot hold, in text order
     CardOutcome outcome = CardOutcome::New;
+    // An update: the record's line as it was, and where it stood among the file's lines.
+    std::string before;
+    std::size_t beforeIndex = 0;
+    bool chosen = true;  // the user leaves a new card or an update in the import
+    bool substitute = false;  // "〓" stands for what CP932 cannot hold
 };
 
-// Every card of an import and what becomes of it. A card whose name and first detail field
-// equal those of a record of the file, or of a card before it, is a duplicate; for a card with
-// its own key (which this program wrote) the key must be equal too, since a timetable holds the
-// same train under several tabs. A card with
-// characters CP932 cannot hold is stored with "〓" for each when substitute is set, and
-// otherwise left out.
+// The same person: a card and a record are when the card's UID is the record's, or when their
+// names are equal once width, kana type and blanks are folded away and they share a phone number
+// (its digits) or a mail address (in any letter case). Empty values never match. A card of this
+// program's own (with its key) is the same only as a record under that key, since a timetable
+// holds the same train under several tabs.
+//
+// Every card of an import and what becomes of it: a card that is no one known is new; the same
+// person as a record, it updates that record (which keeps its key) unless nothing would change,
+// and then it is a duplicate, as it is when that record or a card before it was already taken.
+// A card with characters CP932 cannot hold is stored with "〓" for each when substitute is set,
+// and otherwise left out. A new card whose key no tab of the data file shows goes under
+// unknownKey, which must be one a tab shows.
 struct ImportPlan {
     std::vector<ImportCard> cards;
     std::size_t Count(CardOutcome outcome) const;
@@ -63,24 +81,38 @@ struct ImportPlan {
 
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
-                      bool substitute, const LineList& fileLines, NameReadings* readings = nullptr);
+                      bool substitute, const LineList& fileLines,
+                      const IdentityStore& identities = IdentityStore(),
+                      NameReadings* readings = nullptr);
+
+// A new card filed under another key (CP932), its line made again.
+void FileUnder(ImportCard& card, const std::string& key);
+
+// The reading of a new card as the user gives it (UTF-8, kana): the card goes under the kana key
+// it starts with, where header shows that key; otherwise it stays under its key.
+void SetReading(ImportCard& card, const std::string& reading, const ContactsHeader& header);
 
 // The cards of vCard files; a folder stands for the .vcf files in it, in name order. Throws
 // VCardError naming the file, or EInOutError when one cannot be read.
 std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths);
 
-// Where the lines added to a file went, in ascending order, the lines themselves, and the
-// change as one step to take back.
+// Where the lines added to a file went, in ascending order, the lines themselves, how many
+// records were updated, and the whole change as one step to take back.
 struct AddedLines {
     std::vector<std::size_t> positions;
     std::vector<std::string> lines;
+    std::size_t updated = 0;
     EditStep step;
     FileStamp written;  // as ChangeAllLines tells it
 };
 
-// The new lines of a plan each go where adding the record alone would put it, and the file is
-// saved once, crash-safe. The file is read again first: a card that is a duplicate of a record
-// written meanwhile is left out. Returns what was added; nothing is written when nothing is new.
-AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan);
+// The chosen updates of a plan replace their records where they stand, and the chosen new lines
+// each go where adding the record alone would put it; the file is saved once, crash-safe. The
+// file is read again first: an update whose record has changed meanwhile, and a new line that
+// is in the file already, are left out. Returns what was done; nothing is written when nothing
+// changes. identities follow: an updated record keeps its identity, a new one takes its card's
+// UID and reading; the caller saves them.
+AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
+                          IdentityStore& identities);
 
 }  // namespace kanadex

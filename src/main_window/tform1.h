@@ -62,6 +62,8 @@ public:
     void SearchClick();
     void ImportVCardsClick();
     void ExportVCardsClick();
+    // The import dialog for these vCard files (as a file opened with the program starts it).
+    void ImportVCardFiles(const std::vector<std::string>& paths);
     void mnuUndoClick();
     void mnuRedoClick();
 
@@ -182,6 +184,8 @@ private:
     void UpdateUndoItems();
 
     EditHistory History;  // of the data file in use
+    QString vcardFolder_;  // where vCards were last read or written
+    std::string vcardUnknownKey_ = "1";  // the tab last chosen for cards without a reading
     std::string historyFile_;
     bool reloadWaiting_ = false;
     // The header of the data file in use was read since InitPage; until then a reload sets the

@@ -2,6 +2,7 @@
 #include "main_window/tform1.h"
 
 #include "contacts/vcard_import_dialog.h"
+#include "contacts_core/identity_store.h"
 #include "contacts_core/vcard_export.h"
 #include "contacts_core/vcard_import.h"
 #include "main_window/data_file_watcher.h"
@@ -11,9 +12,12 @@
 #include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "settings/rw_ini.h"
+#include "ui/cp932_text.h"
+#include "ui/question_box.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <utility>
@@ -22,37 +26,41 @@ namespace kanadex {
 
 namespace {
 
-std::optional<std::string> ChooseVCardFile(QWidget* parent) {
-    const std::optional<QString> chosen = ChooseFile(parent, ChooserStart{QStringLiteral("*.vcf"), QDir::homePath()});
-    if (!chosen) {
-        return std::nullopt;
-    }
-    return QFile::encodeName(*chosen).toStdString();
-}
+std::string NativeName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
-// The whole import is one save and one step to take back; the page stays and shows what came
-// in under its key.
 void TForm1::ImportVCardsClick() {
-    // Declared first, so that it runs after the cards and the file's lines are gone.
-    const GiveFreedMemoryBack giveBack;
-    const std::optional<std::string> chosen = ChooseVCardFile(this);
+    const std::optional<QString> chosen = ChooseFile(
+        this, ChooserStart{QStringLiteral("*.vcf"),
+                           vcardFolder_.isEmpty() ? QDir::homePath() : vcardFolder_});
     if (!chosen) {
         return;
     }
-    std::vector<VCard> cards = ReadVCardFiles({*chosen});
+    vcardFolder_ = QFileInfo(*chosen).absolutePath();
+    ImportVCardFiles({NativeName(*chosen)});
+}
+
+// The whole import is one save and one step to take back; the page stays and shows what came
+// in under its key.
+void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
+    // Declared first, so that it runs after the cards and the file's lines are gone.
+    const GiveFreedMemoryBack giveBack;
+    std::vector<VCard> cards = ReadVCardFiles(paths);
     const std::string file = DataFileNativePath(CurrentFile);
     LineList lines;
     LoadAllLines(file, lines);
+    IdentityStore identities = IdentityStore::Load(file);
     ContactsHeader header = ContactsHeaderFrom(lines);
-    VCardImportDialog dialog(std::move(cards), std::move(header), std::move(lines), this);
+    VCardImportDialog dialog(std::move(cards), std::move(header), std::move(lines), identities,
+                             vcardUnknownKey_, this);
     dialog.move(x() + 20, y());
     if (ShowVCardImportModal(dialog) != QDialog::Accepted) {
         return;
     }
-    AddedLines added = ImportIntoFile(file, dialog.Plan());
-    if (added.lines.empty()) {
+    vcardUnknownKey_ = dialog.UnknownKey();
+    AddedLines added = ImportIntoFile(file, dialog.Plan(), identities);
+    if (added.lines.empty() && added.updated == 0) {
         return;
     }
     DataWatcher->Accept(added.written);
@@ -60,13 +68,35 @@ void TForm1::ImportVCardsClick() {
     UpdateUndoItems();
     FillNameList();
     ShowDetail();
+    identities.Save();
 }
 
+// Never over a file the program keeps, and over another file only when the user says so.
 void TForm1::ExportVCardsClick() {
-    if (const std::optional<std::string> chosen = ChooseVCardFile(this)) {
-        ExportVCards(DataFileNativePath(CurrentFile), *chosen, &ProgramReadings());
-        ProgramReadings().Rest();
+    const QString folder = vcardFolder_.isEmpty() ? QDir::homePath() : vcardFolder_;
+    const QString name = ShownText(DataNames[DataSetInUse()]);
+    ChooserStart start{QStringLiteral("*.vcf"), folder};
+    start.save = true;
+    start.saveName = (name.isEmpty() ? QStringLiteral("contacts") : name) + QStringLiteral(".vcf");
+    std::optional<QString> chosen = ChooseFile(this, start);
+    if (!chosen) {
+        return;
     }
+    if (QFileInfo(*chosen).suffix().isEmpty()) {
+        *chosen += QStringLiteral(".vcf");
+    }
+    vcardFolder_ = QFileInfo(*chosen).absolutePath();
+    const std::string out = NativeName(*chosen);
+    const std::string file = DataFileNativePath(CurrentFile);
+    RefuseProgramFiles(out, file);
+    if (QFileInfo::exists(*chosen) &&
+        !AskYesNo(QStringLiteral("%1 はすでにあります。置き換えますか?").arg(*chosen))) {
+        return;
+    }
+    const std::size_t records = ExportVCards(file, out, &ProgramReadings());
+    // The dictionary's pages, brought in to read every name, go back until the next guess.
+    ProgramReadings().Rest();
+    ShowNotice(QStringLiteral("%1 件を書き出しました").arg(records));
 }
 
 }  // namespace kanadex

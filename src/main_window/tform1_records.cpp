@@ -1,6 +1,8 @@
 // The record menu: add, edit and delete through the edit dialog.
 #include "main_window/tform1.h"
 
+#include "contacts_core/identity_store.h"
+
 #include "editing/show_modal.h"
 #include "editing/tform3.h"
 #include "main_window/key_table.h"
@@ -144,9 +146,10 @@ void TForm1::mnuEditClick() {
     }
     EditMode = kEdit;
     bool found = true;
+    std::string newLine;
     const bool saved = RunDialog(*this, [&](const TypedRecord& typed) {
         KeepTypedReading(typed);
-        const std::string newLine = ComposedLine(typed);
+        newLine = ComposedLine(typed);
         found = SaveChange([&](LineList& lines) -> std::optional<EditStep> {
             const std::optional<std::size_t> at = FindOldLine(lines, *oldLine);
             if (!at) {
@@ -165,6 +168,13 @@ void TForm1::mnuEditClick() {
         return;
     }
     FillNameList();
+    // The record's identity (its UID, the reading it came with) goes with it to its new line.
+    const std::string file = DataFileNativePath(CurrentFile);
+    IdentityStore identities = IdentityStore::Load(file);
+    if (identities.Find(*oldLine) != nullptr) {
+        identities.Move(*oldLine, newLine);
+        identities.Save();
+    }
 }
 
 void TForm1::mnuDeleteClick() {

@@ -44,8 +44,12 @@ FileChooser::FileChooser(QWidget* parent, const ChooserStart& start) : QFileDial
     // The one type entry shows its description alone; the pattern behind it is the name field's.
     setOption(QFileDialog::HideNameFilterDetails);
     setWindowTitle(QStringLiteral("ﾌｧｲﾙ選択"));
-    setAcceptMode(QFileDialog::AcceptOpen);
+    setAcceptMode(start.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::AnyFile);
+    if (start.save) {
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    }
     if (!start.folder.isEmpty()) {
         setDirectory(start.folder);
     }
@@ -63,6 +67,9 @@ FileChooser::FileChooser(QWidget* parent, const ChooserStart& start) : QFileDial
     }
     resize(std::max(width(), 720), std::max(height(), 420));
     Narrow(start.pattern);
+    if (start.save) {
+        selectFile(start.saveName);
+    }
 }
 
 void FileChooser::accept() {

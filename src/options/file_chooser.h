@@ -13,6 +13,10 @@ struct ChooserStart {
     QString pattern;            // in the name field, such as "*.csv"
     QString folder;             // the folder it opens in; empty for the working folder
     bool programsOnly = false;  // lists only the files that can be run (and the folders)
+    // A file to write: the button says 保存 and the name field starts with saveName, while the
+    // listing is narrowed by the pattern. Replacing a file is the caller's to ask about.
+    bool save = false;
+    QString saveName = {};
 };
 
 // The chooser of one file: Qt's own dialog rather than the desktop's, so that it behaves alike

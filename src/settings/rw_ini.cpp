@@ -106,6 +106,8 @@ SettingsLocation ProgramSettingsLocation() {
 
 void SetSettingsLocation(const SettingsLocation& where) { chosenLocation = where; }
 
+const std::string& SettingsFilePath() { return Location().iniPath; }
+
 std::string DataFileNativePath(std::string_view storedPath) {
     std::string native = NativePath(storedPath);
     // An empty path names no file; in the folder it would name the folder.

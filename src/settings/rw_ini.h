@@ -31,6 +31,9 @@ SettingsLocation ProgramSettingsLocation();
 // runs still finds its settings at the end. A test names another location here.
 void SetSettingsLocation(const SettingsLocation& where);
 
+// The settings file in use, in the file system's encoding.
+const std::string& SettingsFilePath();
+
 // The file a stored (CP932) data file path names, for opening.
 std::string DataFileNativePath(std::string_view storedPath);
 

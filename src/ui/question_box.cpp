@@ -14,6 +14,11 @@ QuestionBoxHandler& Handler() {
     return handler;
 }
 
+NoticeHandler& Notices() {
+    static NoticeHandler handler;
+    return handler;
+}
+
 }  // namespace
 
 bool AskYesNo(const QString& text) {
@@ -29,6 +34,19 @@ bool AskYesNo(const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void ShowNotice(const QString& text) {
+    if (Notices()) {
+        Notices()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void SetQuestionBoxHandler(QuestionBoxHandler handler) { Handler() = std::move(handler); }
+
+void SetNoticeHandler(NoticeHandler handler) { Notices() = std::move(handler); }
 
 }  // namespace kanadex

@@ -10,8 +10,14 @@ namespace kanadex {
 // "いいえ" is the default, so that a key pressed by chance changes nothing.
 bool AskYesNo(const QString& text);
 
+// A plain notice with an information icon and OK, captioned with the application's name.
+void ShowNotice(const QString& text);
+
 // Tests watch and answer the question through this; an empty handler restores the real box.
 using QuestionBoxHandler = std::function<bool(const QString& text)>;
 void SetQuestionBoxHandler(QuestionBoxHandler handler);
+// Tests watch the notices through this; an empty handler restores the real box.
+using NoticeHandler = std::function<void(const QString& text)>;
+void SetNoticeHandler(NoticeHandler handler);
 
 }  // namespace kanadex

@@ -89,9 +89,9 @@ TEST(ContactsCommandTest, ImportSaysWhatBecameOfEachCard) {
                                        nameless, "--data-file", book, "--unknown-key", "さ"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out,
-              "vCard 読み込み: 2 件を追加、重複 2 件を省略、Shift-JIS にない文字のため 1 件と"
+              "vCard 読み込み: 2 件を追加、0 件を更新、重複 2 件を省略、Shift-JIS にない文字のため 1 件と"
               "名前のない 2 件を読み込まず、読みの分からない 0 件はキー「さ」に入れました。\n");
-    EXPECT_EQ(run.err, "Smith John: Shift-JIS にない文字があります: 🎉\n");
+    EXPECT_EQ(run.err, "John Smith: Shift-JIS にない文字があります: 🎉 (U+1F389)\n");
     EXPECT_EQ(test::ReadBytes(book), kBook.substr(0, kBook.find("\r\n") + 2) +
                                          Cp932("あ,青木 一郎,000-0000-0101,,,,\r\n"
                                                "は,朴 雪,+81-3-4444-5555,,park@example.jp,,茶道の先輩\r\n"
@@ -110,7 +110,7 @@ TEST(ContactsCommandTest, RefusedImportExitsWithOneAndWritesNothing) {
     } kCases[] = {
         {"one file of several is broken",
          {"--import-vcard", Fixture("rfc6350-4.0.vcf"), dir.File("broken.vcf"), "--data-file", book},
-         dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です\n"},
+         dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です。何も読み込んでいません。その行を直すか、連絡先を書き出し直してからもう一度読み込んでください\n"},
         {"a card file is missing",
          {"--import-vcard", dir.File("missing.vcf"), "--data-file", book},
          dir.File("missing.vcf") + ": ファイルが見つかりません\n"},
@@ -192,6 +192,45 @@ TEST(ContactsCommandTest, ExportReplacesTheFileWholeOrNotAtAll) {
     EXPECT_EQ(failed.err, dir.File("missing.csv") + ": ファイルが見つかりません\n");
     EXPECT_TRUE(test::ReadBytes(dir.File("out.vcf")).starts_with("BEGIN:VCARD\r\n"));
     EXPECT_EQ(test::FolderEntries(dir.path()), (std::set<std::string>{"book.csv", "out.vcf"}));
+}
+
+// A key no tab of the data set shows is refused, naming the tabs there are; so is an export
+// over a file of the program's own.
+TEST(ContactsCommandTest, KeysNoTabShowsAndTheProgramsFilesAreRefused) {
+    test::TempDir dir;
+    const std::string book = dir.File("book.csv");
+    const std::string timetable = Cp932("0,,発,着,行先,備考,メモ\r\n0,平日\r\n");
+    test::WriteBytes(book, timetable);
+    const CommandRun kana = RunCommand({"--import-vcard", Fixture("rfc6350-4.0.vcf"),
+                                        "--data-file", book, "--unknown-key", "あ"});
+    EXPECT_EQ(kana.code, 2);
+    EXPECT_NE(kana.err.find("「あ」"), std::string::npos) << kana.err;
+    EXPECT_NE(kana.err.find("1 (平日)"), std::string::npos) << kana.err;
+    EXPECT_EQ(test::ReadBytes(book), timetable);
+
+    // Without one, the cards go to the first group tab, not under the kana no tab shows.
+    const CommandRun run =
+        RunCommand({"--import-vcard", Fixture("rfc6350-4.0.vcf"), "--data-file", book});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(test::ReadBytes(book).find(Cp932("\r\n1,朴 雪,")), std::string::npos);
+
+    const CommandRun over =
+        RunCommand({"--export-vcard", book, "--data-file", book});
+    EXPECT_EQ(over.code, 1);
+    EXPECT_NE(test::ReadBytes(book).find(Cp932("0,,発")), std::string::npos);
+}
+
+TEST(ContactsCommandTest, HelpAndUnknownOptions) {
+    const CommandRun help = RunCommand({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("使い方"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    const CommandRun unknown = RunCommand({"--frobnicate"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("使い方"), std::string::npos);
+    EXPECT_EQ(unknown.out, "");
+    // A file to open is the window's.
+    EXPECT_EQ(RunCommand({"contacts.vcf"}).code, std::nullopt);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(VCardImportDialogSizeTest, FitsTheScreenAtScalesOneToTwo) {
     const LineList file = {test::Cp932("0,あ,電話,FAX,メール,携帯,メモ")};
     VCardImportDialog dialog(
         ReadVCards(test::ReadBytes(std::string(KANADEX_VCARD_DIR) + "/rfc6350-4.0.vcf")),
-        ContactsHeaderFrom(file), file);
+        ContactsHeaderFrom(file), file, IdentityStore(), "1");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(screen.width(), 800);
     dialog.show();

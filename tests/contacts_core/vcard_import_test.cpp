@@ -3,6 +3,7 @@
 #include "records/data_file.h"
 #include "platform/collation.h"
 #include "records/line_order.h"
+#include "records/record_line.h"
 #include "support/cp932.h"
 #include "support/readings.h"
 #include "support/temp_dir.h"
@@ -42,6 +43,7 @@ protected:
         ASSERT_TRUE(U_SUCCESS(error));
     }
     const ContactsHeader header_ = ContactsHeaderFrom(SampleHeader());
+    IdentityStore identities;
 };
 
 TEST(ContactFieldsTest, CaptionsNameTheKindOfTheirField) {
@@ -123,7 +125,7 @@ TEST_F(VCardImportTest, CardsOfEachExporterBecomeRecords) {
          {"03-9999-0000", "", "", ""}, {}},
         {"rfc6350-4.0.vcf", 0, "朴 雪", "ぱく ゆき", "は",
          {"+81-3-4444-5555", "", "park@example.jp", ""}, {"茶道の先輩"}},
-        {"no-reading.vcf", 0, "Smith John", "", "1", {"", "", "", "090-5555-6666"},
+        {"no-reading.vcf", 0, "John Smith", "", "1", {"", "", "", "090-5555-6666"},
          {"Meeting on Mondays, Tuesdays 🎉", "see you"}},
     };
     for (const auto& c : kCases) {
@@ -255,24 +257,24 @@ TEST_F(VCardImportTest, PlanCountsDuplicatesAndCardsCp932CannotHold) {
     const ImportPlan stored = PlanImport(cards, header_, header_.fields, "1", true, file);
     EXPECT_EQ(stored.cards[3].outcome, CardOutcome::New);
     EXPECT_EQ(stored.cards[3].line,
-              Cp932("1,Smith John,,,,090-5555-6666,Meeting on Mondays、 Tuesdays 〓<BR>see you"));
+              Cp932("1,John Smith,,,,090-5555-6666,Meeting on Mondays、 Tuesdays 〓<BR>see you"));
     EXPECT_EQ(stored.UnknownKeys(), 1u);
 }
 
 // A timetable holds the same train under several tabs: for a card of this program's own, with
 // its key, only a record under the same key is the same record.
 TEST_F(VCardImportTest, OwnCardIsDuplicateOnlyUnderItsOwnKey) {
-    const LineList file = {Cp932("6,青木 一郎,000-1,,,,")};
+    const LineList file = {Cp932("1,青木 一郎,000-1,,,,")};
     const std::vector<VCard> cards = ReadVCards(
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:青木 一郎\r\nTEL:000-1\r\n"
-        "X-KANADEX-KEY:9\r\nEND:VCARD\r\n"
+        "X-KANADEX-KEY:2\r\nEND:VCARD\r\n"
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:青木 一郎\r\nTEL:000-1\r\n"
-        "X-KANADEX-KEY:6\r\nEND:VCARD\r\n"
+        "X-KANADEX-KEY:1\r\nEND:VCARD\r\n"
         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:青木;一郎;;;\r\nTEL:000-1\r\n"
         "X-PHONETIC-LAST-NAME:あおき\r\nEND:VCARD\r\n");
     const ImportPlan plan = PlanImport(cards, header_, header_.fields, "1", false, file);
     ASSERT_EQ(plan.cards.size(), 3u);
-    EXPECT_EQ(plan.cards[0].line, Cp932("9,青木 一郎,000-1,,,,"));
+    EXPECT_EQ(plan.cards[0].line, Cp932("2,青木 一郎,000-1,,,,"));
     EXPECT_EQ(plan.cards[0].outcome, CardOutcome::New);
     EXPECT_EQ(plan.cards[1].outcome, CardOutcome::Duplicate);
     // Without a key of its own a card is the same contact under whatever key it would go.
@@ -280,43 +282,114 @@ TEST_F(VCardImportTest, OwnCardIsDuplicateOnlyUnderItsOwnKey) {
     EXPECT_EQ(plan.cards[2].outcome, CardOutcome::Duplicate);
 }
 
-// A hand-edited line may stop short of the seven fields; its fields read as everywhere else, so
-// past its last comma each reads as the text after that comma.
-TEST_F(VCardImportTest, DuplicatesAreFoundInLinesOfEveryLength) {
-    const std::string card =
-        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:佐藤;;;;\r\nTEL:03-1\r\nEND:VCARD\r\n";
-    const std::string ownCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:佐藤\r\nTEL:03-1\r\n"
-                                "X-KANADEX-KEY:さ\r\nEND:VCARD\r\n";
+// Who is the same person, and what an import makes of a card that is: the record of the file is
+// the first line, the card's properties follow N (and its reading あ).
+TEST_F(VCardImportTest, SamePersonIsKnownByUidOrByNameWithANumberOrAddress) {
     const struct {
-        const char* line;
-        bool duplicate;     // of the card without a key
-        bool ownDuplicate;  // of the card with the key さ
+        const char* what;
+        const char* record;
+        const char* card;
+        CardOutcome outcome;
+        const char* line;  // the new line, or the record's line after the update
     } kCases[] = {
-        {"さ,佐藤,03-1,,,,", true, true},
-        {"た,佐藤,03-1,,,,", true, false},
-        {"さ,佐藤,03-1", true, true},
-        {"さ,佐藤,03-12", false, false},
-        {"さ,佐藤,,03-1,,,", false, false},
-        {"さ,佐藤", false, false},
-        {"03-1,佐藤", false, false},
-        {"佐藤", false, false},
-        {"0,佐藤,03-1,,,,", false, false},
+        {"same name, different mobile and mail", "さ,佐藤 健,,,sato1@example.jp,090-1,",
+         "N:佐藤;健;;;\r\nTEL;TYPE=CELL:090-2\r\nEMAIL:sato2@example.jp", CardOutcome::New,
+         "あ,佐藤 健,,,sato2@example.jp,090-2,"},
+        {"same name, nothing at all", "さ,佐藤 健,,,,,", "N:佐藤;健;;;", CardOutcome::New,
+         "あ,佐藤 健,,,,,"},
+        {"same name, empty numbers never match", "さ,佐藤 健,,,,,", "N:佐藤;健;;;\r\nTEL:",
+         CardOutcome::New, "あ,佐藤 健,,,,,"},
+        {"the number written without dashes", "さ,佐藤 健,000-0000-0101,,,,",
+         "N:佐藤;健;;;\r\nTEL:00000000101", CardOutcome::Duplicate, ""},
+        {"the number in full width", "さ,佐藤 健,０００-０１,,,,", "N:佐藤;健;;;\r\nTEL:00001",
+         CardOutcome::Duplicate, ""},
+        {"a full-width blank in the name", "さ,佐藤 健,000-1,,,,",
+         "N:佐藤　健;;;;\r\nTEL:0001", CardOutcome::Duplicate, ""},
+        {"the name in katakana and half width", "さ,さとう けん,000-1,,,,",
+         "N:ｻﾄｳ;ｹﾝ;;;\r\nTEL:000-1", CardOutcome::Duplicate, ""},
+        {"the mail address in capitals", "さ,佐藤 健,,,Sato@Example.JP,,",
+         "N:佐藤;健;;;\r\nEMAIL:sato@example.jp", CardOutcome::Duplicate, ""},
+        {"a new mobile is an update", "さ,佐藤 健,000-1,,,,メモ",
+         "N:佐藤;健;;;\r\nTEL:000-1\r\nTEL;TYPE=CELL:090-9", CardOutcome::Update,
+         "さ,佐藤 健,000-1,,,090-9,メモ"},
+        {"an update keeps the record's tab", "1,佐藤 健,000-1,,,,",
+         "N:佐藤;健;;;\r\nTEL:000-1\r\nEMAIL:ken@example.jp", CardOutcome::Update,
+         "1,佐藤 健,000-1,,ken@example.jp,,"},
+        {"the record's UID, a new name", "さ,佐藤 健,000-1,,,,",
+         "N:佐藤;健太;;;\r\nUID:kanadex-%UID%", CardOutcome::Update, "さ,佐藤 健太,000-1,,,,"},
+        {"another UID, same name and number", "さ,佐藤 健,000-1,,,,",
+         "N:佐藤;健;;;\r\nUID:phone-7\r\nTEL:000-1", CardOutcome::Duplicate, ""},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.line);
-        const LineList file = {Cp932(c.line)};
-        const ImportPlan plan =
-            PlanImport(ReadVCards(card + ownCard), header_, header_.fields, "1", false, file);
-        ASSERT_EQ(plan.cards.size(), 2u);
-        EXPECT_EQ(plan.cards[0].outcome == CardOutcome::Duplicate, c.duplicate);
-        EXPECT_EQ(plan.cards[1].outcome == CardOutcome::Duplicate, c.ownDuplicate);
+        SCOPED_TRACE(c.what);
+        const LineList file = {Cp932(c.record)};
+        std::string card = c.card;
+        if (const std::size_t at = card.find("kanadex-%UID%"); at != std::string::npos) {
+            card.replace(at, 13, RecordUids(file, IdentityStore()).front());
+        }
+        const ImportPlan plan = PlanImport(
+            ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\n" + card +
+                       "\r\nX-PHONETIC-LAST-NAME:あ\r\nEND:VCARD\r\n"),
+            header_, header_.fields, "1", false, file);
+        ASSERT_EQ(plan.cards.size(), 1u);
+        EXPECT_EQ(plan.cards[0].outcome, c.outcome);
+        if (c.outcome != CardOutcome::Duplicate) {
+            EXPECT_EQ(plan.cards[0].line, Cp932(c.line));
+        }
+        if (c.outcome == CardOutcome::Update) {
+            EXPECT_EQ(plan.cards[0].before, file[0]);
+        }
     }
-    // A two-field line reads its last field as the first detail field too.
-    const std::string sameTwice =
-        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:佐藤;;;;\r\nTEL:佐藤\r\nEND:VCARD\r\n";
-    const ImportPlan plan = PlanImport(ReadVCards(sameTwice), header_, header_.fields, "1", false,
-                                       LineList{Cp932("さ,佐藤")});
-    EXPECT_EQ(plan.cards.at(0).outcome, CardOutcome::Duplicate);
+}
+
+// Two cards of one import with different UIDs are two people, whatever else they share; a card
+// that is the same person as one before it adds nothing.
+TEST_F(VCardImportTest, CardsOfOneImportAreComparedWithEachOther) {
+    const std::string twoUids =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nN:佐藤;健;;;\r\nTEL:000-1\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:b\r\nN:佐藤;健;;;\r\nTEL:000-1\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:佐藤;健;;;\r\nTEL:0001\r\nEND:VCARD\r\n";
+    const ImportPlan plan =
+        PlanImport(ReadVCards(twoUids), header_, header_.fields, "1", false, SampleHeader());
+    ASSERT_EQ(plan.cards.size(), 3u);
+    EXPECT_EQ(plan.cards[0].outcome, CardOutcome::New);
+    EXPECT_EQ(plan.cards[1].outcome, CardOutcome::New);
+    EXPECT_EQ(plan.cards[2].outcome, CardOutcome::Duplicate);
+}
+
+// No record is written under a key no tab of its data file shows: in a file of named tabs the
+// kana of a reading has no tab, nor has a key beyond the tabs in a file of kana rows.
+TEST_F(VCardImportTest, CardsGoOnlyUnderKeysATabShows) {
+    const LineList timetable = {Cp932("0,,発,着,行先,備考,メモ"), Cp932("0,平日"),
+                                Cp932("0,休日"), Cp932("0,a"), Cp932("0,b"), Cp932("0,c"),
+                                Cp932("0,上り")};
+    const ContactsHeader named = ContactsHeaderFrom(timetable);
+    const struct {
+        const char* what;
+        const ContactsHeader* header;
+        const char* card;
+        const char* key;
+    } kCases[] = {
+        {"a reading in named tabs", &named, "N:いとう;;;;", "2"},
+        {"an own key named tabs show", &named, "FN:x\r\nX-KANADEX-KEY:6", "6"},
+        {"an own key of kana rows in named tabs", &named, "FN:x\r\nX-KANADEX-KEY:い", "2"},
+        {"a reading in kana rows", &header_, "N:いとう;;;;", "い"},
+        {"an own key beyond the groups in kana rows", &header_, "FN:x\r\nX-KANADEX-KEY:7", "2"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const ImportPlan plan = PlanImport(
+            ReadVCards(std::string("BEGIN:VCARD\r\nVERSION:3.0\r\n") + c.card + "\r\nEND:VCARD\r\n"),
+            *c.header, c.header->fields, "2", false, {});
+        ASSERT_EQ(plan.cards.size(), 1u);
+        EXPECT_EQ(GetField(plan.cards[0].line, 1), Cp932(c.key));
+        EXPECT_TRUE(c.header->ShowsKey(plan.cards[0].record.key));
+    }
+    EXPECT_TRUE(named.ShowsKey("15"));
+    EXPECT_FALSE(named.ShowsKey(Cp932("い")));
+    EXPECT_FALSE(header_.ShowsKey("6"));
+    EXPECT_FALSE(header_.ShowsKey("0"));
+    EXPECT_FALSE(header_.ShowsKey(Cp932("ん")));
 }
 
 // Each new line goes where adding its record alone would put it, as if they were added one by one
@@ -365,7 +438,7 @@ TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
                             line);
         }
 
-        const AddedLines added = ImportIntoFile(file, plan);
+        const AddedLines added = ImportIntoFile(file, plan, identities);
         LineList written;
         LoadAllLines(file, written);
         EXPECT_EQ(written, expected);
@@ -385,6 +458,28 @@ TEST_F(VCardImportTest, ImportPutsEveryLineWhereAddingItWould) {
     }
 }
 
+// The phones' exports imported a second time add and change nothing.
+TEST_F(VCardImportTest, PhoneExportsImportedTwiceAddNothingTheSecondTime) {
+    std::vector<VCard> cards;
+    for (const char* fixture : {"phone-2.1-shift-jis.vcf", "android-2.1-utf-8.vcf",
+                                "iphone-3.0.vcf", "rfc6350-4.0.vcf", "no-reading.vcf"}) {
+        const std::vector<VCard> read = Cards(fixture);
+        cards.insert(cards.end(), read.begin(), read.end());
+    }
+    test::TempDir dir;
+    const std::string file = dir.File("book.csv");
+    SaveAllLines(file, SampleHeader());
+    for (const std::size_t expected : {cards.size(), std::size_t{0}}) {
+        LineList lines;
+        LoadAllLines(file, lines);
+        const ImportPlan plan = PlanImport(cards, header_, header_.fields, "1", true, lines,
+                                           identities);
+        const AddedLines added = ImportIntoFile(file, plan, identities);
+        EXPECT_EQ(added.lines.size(), expected);
+        EXPECT_EQ(added.updated, 0u);
+    }
+}
+
 TEST_F(VCardImportTest, ImportSkipsCardsWrittenMeanwhileAndWritesNothingWhenNothingIsNew) {
     test::TempDir dir;
     const std::string file = dir.File("book.csv");
@@ -399,7 +494,7 @@ TEST_F(VCardImportTest, ImportSkipsCardsWrittenMeanwhileAndWritesNothingWhenNoth
     lines.push_back(plan.cards[1].line);
     SaveAllLines(file, lines);
     const std::string before = test::ReadBytes(file);
-    EXPECT_TRUE(ImportIntoFile(file, plan).lines.empty());
+    EXPECT_TRUE(ImportIntoFile(file, plan, identities).lines.empty());
     EXPECT_EQ(test::ReadBytes(file), before);
 }
 
@@ -412,7 +507,7 @@ TEST_F(VCardImportTest, ImportWritesNothingIntoAUtf8DataFile) {
     const ImportPlan plan =
         PlanImport(Cards("duplicates.vcf"), header_, header_.fields, "1", false, SampleHeader());
     ASSERT_GT(plan.Count(CardOutcome::New), 0u);
-    EXPECT_THROW(ImportIntoFile(file, plan), EInOutError);
+    EXPECT_THROW(ImportIntoFile(file, plan, identities), EInOutError);
     EXPECT_EQ(test::ReadBytes(file), utf8);
 }
 
@@ -431,9 +526,37 @@ TEST_F(VCardImportTest, FolderStandsForItsVCardFilesInNameOrder) {
         ReadVCardFiles({dir.path()});
         ADD_FAILURE() << "read";
     } catch (const VCardError& error) {
-        EXPECT_EQ(std::string(error.what()), dir.File("c.vcf") + ": 1 行目: END:VCARD のない vCard です");
+        EXPECT_EQ(std::string(error.what()), dir.File("c.vcf") + ": 1 行目: END:VCARD のない vCard です。何も読み込んでいません。その行を直すか、連絡先を書き出し直してからもう一度読み込んでください");
     }
     EXPECT_THROW(ReadVCardFiles({dir.File("missing.vcf")}), EInOutError);
+}
+
+// What the user is told about a file that is no vCard, or holds no contact.
+TEST(VCardFilesTest, FilesThatAreNoVCardsSaySo) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } kCases[] = {
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "vCard (.vcf) のファイルではありません"},
+        {"a spreadsheet", "name,phone\r\nAoki,000-1\r\n", "vCard (.vcf) のファイルではありません"},
+        {"a card with a NUL byte", std::string("BEGIN:VCARD\r\nFN:a\0b\r\n", 21),
+         "vCard (.vcf) のファイルではありません"},
+        {"nothing", "", "連絡先が一つもありません"},
+        {"blank lines", "\xEF\xBB\xBF\r\n  \r\n", "連絡先が一つもありません"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        test::WriteBytes(dir.File("in.vcf"), c.bytes);
+        try {
+            ReadVCardFiles({dir.File("in.vcf")});
+            ADD_FAILURE() << "read";
+        } catch (const VCardError& error) {
+            EXPECT_EQ(std::string(error.what()), dir.File("in.vcf") + ": " + c.message);
+        }
+    }
 }
 
 }  // namespace

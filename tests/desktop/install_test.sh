@@ -33,8 +33,9 @@ done
 entry="$apps/kanadex.desktop"
 problems=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $problems"
 [ -z "$problems" ] || fail "desktop-file-validate: $problems"
-grep -qxF "Exec=\"$prefix/kanadex\"" "$entry" || fail "Exec does not start $prefix/kanadex: $(grep ^Exec "$entry")"
-for line in Name=Kanadex Icon=kanadex "Categories=Office;ContactManagement;"; do
+grep -qxF "Exec=\"$prefix/kanadex\" %F" "$entry" || fail "Exec does not start $prefix/kanadex: $(grep ^Exec "$entry")"
+for line in Name=Kanadex Icon=kanadex "Categories=Office;ContactManagement;" \
+  "MimeType=text/vcard;text/x-vcard;"; do
   grep -qxF "$line" "$entry" || fail "the entry has no $line"
 done
 grep -q '^Name\[ja\]=.' "$entry" || fail "the entry has no Japanese name"

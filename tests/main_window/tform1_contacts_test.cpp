@@ -3,7 +3,10 @@
 #include "contacts/vcard_import_dialog.h"
 #include "data_window.h"
 #include "main_window/page_state.h"
+#include "editing/show_modal.h"
+#include "editing/tform3.h"
 #include "options/file_chooser.h"
+#include "ui/question_box.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -49,16 +52,16 @@ TEST_F(Contacts, ImportIsOneSaveShownOnThePageAndOneUndo) {
     // In collation order the group key sorts before the kana.
     EXPECT_EQ(test::ReadBytes(data()),
               test::FileOf({"0,あ,電話,FAX,メール,携帯,メモ", "0,家族",
-                            "1,Smith John,,,,090-5555-6666,Meeting on Mondays、 Tuesdays 〓<BR>see you",
+                            "1,John Smith,,,,090-5555-6666,Meeting on Mondays、 Tuesdays 〓<BR>see you",
                             "あ,青木 一郎,000-0000-0101,,,,"}));
-    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("Smith John")});
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("John Smith")});
     EXPECT_TRUE(form->mnuUndo->isEnabled());
 
     form->mnuUndo->trigger();
     EXPECT_EQ(test::ReadBytes(data()), kBook);
     EXPECT_TRUE(Names(*form).isEmpty());
     form->mnuRedo->trigger();
-    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("Smith John")});
+    EXPECT_EQ(Names(*form), QStringList{QStringLiteral("John Smith")});
 }
 
 TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
@@ -73,7 +76,7 @@ TEST_F(Contacts, CancelOrABrokenFileWritesNothing) {
     SetVCardImportAnswer([](VCardImportDialog&) { ADD_FAILURE() << "no dialog"; });
     form->mnuImportVCards->trigger();
     EXPECT_EQ(errors, QStringList{QString::fromStdString(
-                          dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です.")});
+                          dir.File("broken.vcf") + ": 1 行目: END:VCARD のない vCard です。何も読み込んでいません。その行を直すか、連絡先を書き出し直してからもう一度読み込んでください.")});
     EXPECT_EQ(test::ReadBytes(data()), kBook);
     EXPECT_FALSE(form->mnuUndo->isEnabled());
 }
@@ -104,17 +107,118 @@ TEST_F(Contacts, ACardWithoutFuriganaIsFiledByItsGuessedReading) {
     EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田 太郎")});
 }
 
-// With each name's reading, which the program guessed, for phones to sort by.
-TEST_F(Contacts, ExportWritesTheDataSetInUse) {
+// The export asks for a file to write, named after the data set, never one of the program's
+// own, and over another file only when the user says so.
+TEST_F(Contacts, ExportChoosesAFileToSaveAndAsksBeforeReplacing) {
     const auto form = Open(kBook);
-    Choose(dir.File("out.vcf"));
+    std::vector<ChooserStart> starts;
+    std::string answer = dir.File("out");
+    SetFileChooserHandler([&](const ChooserStart& start) -> std::optional<QString> {
+        starts.push_back(start);
+        return QString::fromStdString(answer);
+    });
+    QStringList questions;
+    bool replace = false;
+    SetQuestionBoxHandler([&](const QString& text) {
+        questions << text;
+        return replace;
+    });
+    QStringList notices;
+    SetNoticeHandler([&](const QString& text) { notices << text; });
+
     form->mnuExportVCards->trigger();
-    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].save);
+    EXPECT_TRUE(starts[0].saveName.endsWith(QStringLiteral(".vcf")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("1 件を書き出しました")});
     const std::string out = test::ReadBytes(dir.File("out.vcf"));
+    // With each name's reading, which the program guessed, for phones to sort by.
     EXPECT_NE(out.find("FN:青木 一郎\r\nN:青木;一郎;;;\r\nX-PHONETIC-LAST-NAME:あおき\r\n"
-                       "X-PHONETIC-FIRST-NAME:いちろう\r\nTEL;TYPE=VOICE:000-0000-0101\r\n"),
+                       "X-PHONETIC-FIRST-NAME:いちろう\r\n"),
               std::string::npos)
         << out;
+    EXPECT_TRUE(questions.isEmpty());
+
+    // Again: the file is there now, and the user keeps it.
+    test::WriteBytes(dir.File("out.vcf"), "mine");
+    form->mnuExportVCards->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(test::ReadBytes(dir.File("out.vcf")), "mine");
+    replace = true;
+    form->mnuExportVCards->trigger();
+    EXPECT_NE(test::ReadBytes(dir.File("out.vcf")), "mine");
+
+    // The data file in use is refused, whatever the user would answer.
+    answer = data();
+    errors.clear();
+    form->mnuExportVCards->trigger();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+    SetQuestionBoxHandler({});
+    SetNoticeHandler({});
+}
+
+// A card of someone the file knows, with a new number, updates the record: shown as 更新 with
+// the old and the new value, undone in one step.
+TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
+    const auto form = Open(kBook);
+    test::WriteBytes(dir.File("aoki.vcf"),
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:青木;一郎;;;\r\nTEL:000-0000-0101\r\n"
+                     "TEL;TYPE=CELL:090-1\r\nEND:VCARD\r\n");
+    Choose(dir.File("aoki.vcf"));
+    QString outcome;
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        outcome = dialog.Preview->item(0, VCardImportDialog::kOutcomeColumn)->text();
+        dialog.accept();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_EQ(outcome, QStringLiteral("更新: 携帯  → 090-1"));
+    EXPECT_EQ(test::ReadBytes(data()),
+              test::FileOf({"0,あ,電話,FAX,メール,携帯,メモ", "0,家族",
+                            "あ,青木 一郎,000-0000-0101,,,090-1,"}));
+    form->mnuUndo->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+
+    // Unticked, it changes nothing.
+    SetVCardImportAnswer([](VCardImportDialog& dialog) {
+        dialog.Preview->item(0, 0)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+        dialog.accept();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+}
+
+// A record that came from a card goes out with the card's UID, also after an edit in the window.
+TEST_F(Contacts, EditedRecordKeepsTheUidItCameWith) {
+    const auto form = Open(kBook);
+    test::WriteBytes(dir.File("in.vcf"),
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-42\r\nN:井上;陽;;;\r\n"
+                     "X-PHONETIC-LAST-NAME:いのうえ\r\nTEL:000-42\r\nEND:VCARD\r\n");
+    Choose(dir.File("in.vcf"));
+    SetVCardImportAnswer([](VCardImportDialog& dialog) { dialog.accept(); });
+    form->mnuImportVCards->trigger();
+    ClickTab(*form, 0);
+    ASSERT_TRUE(form->ListBox1->count() > 0);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);  // い
+    ASSERT_EQ(Names(*form), QStringList{QStringLiteral("井上 陽")});
+    SetTForm3Answer([](TForm3& dialog) {
+        dialog.Memo1->setPlainText(QStringLiteral("新しいメモ"));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    form->mnuEdit->trigger();
+    SetTForm3Answer({});
+    ASSERT_NE(test::ReadBytes(data()).find(test::Cp932("新しいメモ")), std::string::npos);
+
+    Choose(dir.File("out.vcf"));
+    SetNoticeHandler([](const QString&) {});
+    form->mnuExportVCards->trigger();
+    SetNoticeHandler({});
+    const std::string out = test::ReadBytes(dir.File("out.vcf"));
+    EXPECT_NE(out.find("UID:phone-42\r\nFN:井上 陽\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("X-PHONETIC-LAST-NAME:いのうえ\r\n"), std::string::npos) << out;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // Prints the seed and the steps taken. A failing run is shrunk to a short sequence of steps
 // that still fails, printed with the seed that reproduces it.
 #include "contacts_core/contact_fields.h"
+#include "contacts_core/identity_store.h"
 #include "contacts_core/vcard_import.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -310,7 +311,9 @@ private:
         const ContactsHeader header = ContactsHeaderFrom(lines);
         const ImportPlan plan = PlanImport(ReadVCardFiles({vcf}), header, header.fields,
                                            kDefaultUnknownKey, false, lines);
-        AddedLines added = ImportIntoFile(file_, plan);
+        // The identities stay in memory: the soak checks the data file, not the program's state.
+        IdentityStore identities;
+        AddedLines added = ImportIntoFile(file_, plan, identities);
         fs::remove(vcf);
         Check(added.lines.size() == count, "every new card is added");
         // Where the lines go is the collation's business; the model asks that the file's lines
