@@ -262,6 +262,18 @@ void VCardImportDialog::ApplyRowChoices() {
     }
 }
 
+std::vector<std::pair<std::string, std::string>> VCardImportDialog::TypedReadings() const {
+    std::vector<std::pair<std::string, std::string>> typed;
+    for (std::size_t i = 0; i < plan_.cards.size(); ++i) {
+        const ImportCard& card = plan_.cards[i];
+        const std::optional<std::string>& reading = rows_[i].reading;
+        if (reading && !reading->empty() && card.chosen && card.outcome == CardOutcome::New) {
+            typed.emplace_back(GetField(card.line, 2), *reading);
+        }
+    }
+    return typed;
+}
+
 void VCardImportDialog::SetRowReading(int row, const QString& reading) {
     RowChoice& choice = rows_.at(static_cast<std::size_t>(row));
     choice.reading = reading.trimmed().toStdString();

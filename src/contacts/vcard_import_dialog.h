@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kanadex {
@@ -40,6 +41,9 @@ public:
                       QWidget* parent = nullptr);
 
     const ImportPlan& Plan() const { return plan_; }
+    // The readings the user typed in the preview for the cards to be added, each with the
+    // card's name as the file will hold it (CP932).
+    std::vector<std::pair<std::string, std::string>> TypedReadings() const;
     // The key (CP932) the cards without a reading go to.
     std::string UnknownKey() const;
 

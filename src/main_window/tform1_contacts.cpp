@@ -69,6 +69,10 @@ void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
     FillNameList();
     ShowDetail();
     identities.Save();
+    // A reading typed in the preview is the user's reading of that name from now on.
+    for (const auto& [name, reading] : dialog.TypedReadings()) {
+        ProgramReadings().SetTyped(name, reading);
+    }
 }
 
 // Never over a file the program keeps, and over another file only when the user says so.

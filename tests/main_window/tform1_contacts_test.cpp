@@ -6,6 +6,7 @@
 #include "editing/show_modal.h"
 #include "editing/tform3.h"
 #include "options/file_chooser.h"
+#include "readings/name_readings.h"
 #include "ui/question_box.h"
 
 #include <QPushButton>
@@ -105,6 +106,26 @@ TEST_F(Contacts, ACardWithoutFuriganaIsFiledByItsGuessedReading) {
     form->TabControl1->setCurrentIndex(7);
     form->TabControl1Change();
     EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田 太郎")});
+}
+
+// A reading typed in the preview files the card by it, and stays the name's reading for the
+// search and the name list, ahead of the dictionary's guess.
+TEST_F(Contacts, AReadingTypedInThePreviewIsTheNamesReadingFromThenOn) {
+    const auto form = Open(kBook);
+    test::WriteBytes(dir.File("kitou.vcf"),
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:鬼頭;健;;;\r\nTEL:090-3\r\nEND:VCARD\r\n");
+    Choose(dir.File("kitou.vcf"));
+    SetVCardImportAnswer([](VCardImportDialog& dialog) {
+        dialog.Preview->item(0, 1)->setText(QStringLiteral("きとう けん"));
+        dialog.accept();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_NE(test::ReadBytes(data()).find(test::Cp932("き,鬼頭 健,")), std::string::npos);
+    const std::optional<NameReading>& reading = ProgramReadings().Of(test::Cp932("鬼頭 健"));
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->text, "きとう けん");
+    EXPECT_FALSE(reading->guessed);
 }
 
 // The export asks for a file to write, named after the data set, never one of the program's
