@@ -19,12 +19,12 @@
 
 namespace kanadex {
 
-// The vCard import dialog: every card as it would be filed (name, reading, key, the four detail
-// fields) and what becomes of it, with counts. The user chooses the kind of number or address
-// each detail field takes, the tab the cards go to (each its own, or one for all), the tab of
-// the cards without a reading, and whether cards with characters Shift-JIS cannot hold are left
-// out or stored with "〓"; per row the user may untick a card, type its reading (the key
-// follows) or choose its tab. The preview follows each choice. OK imports the plan shown.
+// The vCard import dialog: a preview of every card as it would be filed, and the choices for it.
+//
+// Per card: name, reading, key, the four detail fields and what becomes of it, with counts. The
+// user chooses the kind each detail field takes, the tab the cards go to, the tab of the cards
+// without a reading and whether unstorable characters become "〓"; per row, whether the card
+// comes in, its reading (the key follows) and its tab. OK imports the plan shown.
 class VCardImportDialog : public QDialog {
     Q_OBJECT
 

@@ -26,8 +26,7 @@ class MultiRowTabStrip;
 // The edit dialog's mode, set by the record commands: 1 add, 2 edit, 3 delete; 0 before the first.
 extern std::int32_t EditMode;
 
-// The main window: the tab strip with its column buttons, the name list, the detail view, and
-// the two right-click menus.
+// The main window: tabs and column buttons, the name list, the detail view and two menus.
 class TForm1 : public QWidget {
     Q_OBJECT
 

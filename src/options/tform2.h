@@ -16,8 +16,9 @@ class TMailAndHP;
 extern std::array<std::string, 4> NewDataFiles;
 extern std::string NewEditorPath;
 
-// The settings dialog: the four data sets' names and files, the external editor, and the about
-// area with the maker's links. It changes the settings variables on OK only, and in memory only.
+// The settings dialog: the data sets, the external editor and the about area.
+//
+// It changes the settings variables on OK only, and in memory only.
 class TForm2 : public QDialog {
     Q_OBJECT
 

@@ -48,11 +48,11 @@ private:
     std::vector<SearchHit> hits_;
 };
 
-// The search dialog: a query field and the records that hold the query, found again as the
-// query changes. Enter or a double click on a record chooses it and closes the dialog; Esc
-// closes it without a choice. Records not yet folded are folded a piece at a time while the
-// dialog is open, and what they hold joins the list, so that a large file never keeps the
-// window from taking keys.
+// The search dialog: the records that hold the query, found again at every key.
+//
+// Enter or a double click chooses a record and closes the dialog; Esc closes it without a
+// choice. Records are folded a piece at a time while the dialog is open, so that a large file
+// never keeps the window from taking keys.
 class SearchDialog : public QDialog {
     Q_OBJECT
 
