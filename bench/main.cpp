@@ -34,6 +34,9 @@ std::string ArgumentsLabel(const std::string& arguments) {
     return label;
 }
 
+// "100000/2" as "100000": the number of records, without the query.
+std::string SizeOf(const std::string& arguments) { return arguments.substr(0, arguments.find('/')); }
+
 // 1.5 as "1.5", 1.25 as "1.25".
 std::string TargetLabel(double target) {
     char label[16];
@@ -75,7 +78,7 @@ public:
             if (floor.wall <= 0 || floor.cpu <= 0) {
                 return;
             }
-            const std::string size = args.substr(0, args.find('/'));
+            const std::string size = SizeOf(args);
             const bool targeted =
                 ratio.target > 0 && (size == "100000" || (size == "1000000" &&
                                                           ratio.operation == "start-up"));
@@ -90,7 +93,7 @@ public:
     void PrintTimes() const {
         ForEachMeasured([](const kanadex::bench::Ratio& ratio, const std::string& args,
                            const Medians& measured, const Medians& floor) {
-            if (ratio.target <= 0 || !args.starts_with("10000") || args.starts_with("100000")) {
+            if (ratio.target <= 0 || SizeOf(args) != "10000") {
                 return;
             }
             const double limit =
