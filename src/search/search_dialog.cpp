@@ -18,8 +18,9 @@ namespace {
 enum Column { kNameColumn, kPageColumn, kFieldColumn, kColumns };
 
 // A piece takes a few milliseconds, so keys typed meanwhile are taken between two pieces. The
-// first, folded before the dialog shows, is smaller: a file of a few hundred records is searched
-// whole from the first key on, and a large one opens at once.
+// first is smaller and is folded at the first key, or right after the dialog shows when no key
+// comes first: the dialog opens before any name is read (reading names opens the dictionary),
+// and a file of a few hundred records is searched whole from the first key on.
 constexpr std::size_t kFirstPieceLines = 1024;
 constexpr std::size_t kPieceLines = 8192;
 
@@ -172,21 +173,22 @@ SearchDialog::SearchDialog(DataFileSearch& search, const SearchCaptions& caption
     connect(Results, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { Choose(index); });
     if (!search_.Folded()) {
-        FoldPiece(kFirstPieceLines);
         folding_ = new QTimer(this);
         connect(folding_, &QTimer::timeout, this, [this] {
-            if (!Guarded([this] { FoldPiece(kPieceLines); }) || search_.Folded()) {
+            const std::size_t lines = firstPieceFolded_ ? kPieceLines : kFirstPieceLines;
+            if (!Guarded([this, lines] { FoldPiece(lines); }) || search_.Folded()) {
                 folding_->stop();
             }
         });
         folding_->start(0);
     }
-    QueryChange();
+    ShowCount();
     Query->setFocus();
 }
 
 // A file written while it was read is read again from its start, and the list starts afresh.
 void SearchDialog::FoldPiece(std::size_t lines) {
+    firstPieceFolded_ = true;
     const std::size_t first = search_.records().size();
     if (!search_.FoldMore(lines)) {
         QueryChange();
@@ -204,6 +206,10 @@ void SearchDialog::FoldPiece(std::size_t lines) {
 }
 
 void SearchDialog::QueryChange() {
+    if (!firstPieceFolded_ && !search_.Folded()) {
+        FoldPiece(kFirstPieceLines);
+        return;
+    }
     const QString query = Query->text();
     results_->setHits(search_.records().Find(
         std::u16string_view(reinterpret_cast<const char16_t*>(query.utf16()), query.size())));

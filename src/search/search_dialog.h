@@ -81,6 +81,7 @@ private:
 
     DataFileSearch& search_;
     QTimer* folding_ = nullptr;
+    bool firstPieceFolded_ = false;
     SearchResults* results_ = nullptr;
     std::optional<SearchHit> chosen_;
 };

@@ -155,8 +155,9 @@ TEST_F(SearchDialogTest, EnterOrADoubleClickChoosesEscChoosesNothing) {
     }
 }
 
-// A file larger than one piece is folded while the dialog is open: the query typed at once finds
-// what is folded so far, says that the search goes on, and ends with every hit in file order.
+// A file larger than one piece is folded while the dialog is open: the dialog opens before a
+// line is read, the query typed at once finds what is folded so far, says that the search goes
+// on, and ends with every hit in file order.
 TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
     std::string lines;
     for (int i = 0; i < 30'000; ++i) {
@@ -170,6 +171,7 @@ TEST_F(SearchDialogTest, FindsInALargeFileWhileItIsFolded) {
     SearchDialog dialog(folding, captions);
     dialog.show();
     ASSERT_FALSE(dialog.Complete());
+    EXPECT_EQ(folding.records().size(), 0u);
     dialog.Query->setText(QStringLiteral("かとう"));
     const int firstRows = dialog.Results->model()->rowCount();
     EXPECT_GT(firstRows, 0);
