@@ -311,5 +311,226 @@ TEST_F(SyncPlanTest, EachSidesEditAddAndDeleteReachTheOtherSide) {
     }
 }
 
+// Both sides changed one record: both versions are kept on both sides and the record is named;
+// where both made the same change, they agree.
+TEST_F(SyncPlanTest, BothSidesChangingOneRecordKeepBothUnlessTheyAgree) {
+    const std::string sato = "さ,佐藤 健,,,,090-1,";
+    for (const bool same : {false, true}) {
+        SCOPED_TRACE(same ? "same change" : "different changes");
+        book_ = {};
+        SyncState state = SyncState::Load(file_);
+        state.Synced({});
+        state.Save();
+        WriteFile({kHeader});
+        book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
+        Sync();
+        EditLocally(sato, same ? "さ,佐藤 健,,,,090-7," : "さ,佐藤 健,,,,090-8,");
+        EditOnServer("090-1", "090-7");
+        const SyncPlan plan = Sync();
+        if (same) {
+            EXPECT_TRUE(plan.report.conflicts.empty());
+            EXPECT_EQ(Records(), (std::vector<std::string>{"さ,佐藤 健,,,,090-7,"}));
+            EXPECT_EQ(book_.Cards().size(), 1u);
+        } else {
+            EXPECT_EQ(plan.report.conflicts, (std::vector<std::string>{"佐藤 健"}));
+            EXPECT_EQ(Records(),
+                      (std::vector<std::string>{"さ,佐藤 健,,,,090-7,", "さ,佐藤 健,,,,090-8,"}));
+            ASSERT_EQ(book_.Cards().size(), 2u);
+            EXPECT_NE(book_.Cards().at("/dav/hanako/contacts/s.vcf").vcard.find("090-8"),
+                      std::string::npos);
+            EXPECT_NE(book_.Cards().at(HrefWith("090-7")).vcard.find("UID:s-"), std::string::npos);
+        }
+        ExpectNothingToDo(Sync());
+    }
+}
+
+// A sync cut off after its PUTs, before the data file and the state were written, is simply
+// made again: what landed on the server agrees with the data file, nothing is doubled.
+TEST_F(SyncPlanTest, SyncCutOffHalfWayIsSafeToRedo) {
+    WriteFile({kHeader, "あ,青木 一郎,000-1,,,,"});
+    book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
+    Sync();
+    EditLocally("あ,青木 一郎,000-1,,,,", "あ,青木 一郎,000-2,,,,");
+    AddLocally("た,田中 花子,000-3,,,,");
+    EditOnServer("090-1", "090-7");
+    book_.Put("/dav/hanako/contacts/n.vcf", PhoneCard("n", "中村", "誠", "なかむら", "1"));
+    const SyncPlan cut = Plan();
+    book_.Apply(cut.server);
+
+    const SyncPlan redo = Sync();
+    EXPECT_TRUE(redo.server.empty());
+    EXPECT_TRUE(redo.report.conflicts.empty());
+    EXPECT_EQ(Records(), (std::vector<std::string>{"あ,青木 一郎,000-2,,,,", "さ,佐藤 健,,,,090-7,",
+                                                   "た,田中 花子,000-3,,,,", "な,中村 誠,,,,1,"}));
+    EXPECT_EQ(book_.Cards().size(), 4u);
+    ExpectNothingToDo(Sync());
+}
+
+// A record changed here and deleted on the server is not lost: it goes out again as new.
+TEST_F(SyncPlanTest, RecordChangedHereAndDeletedThereGoesOutAsNew) {
+    WriteFile({kHeader});
+    book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
+    Sync();
+    EditLocally("さ,佐藤 健,,,,090-1,", "さ,佐藤 健,,,,090-9,");
+    book_.Delete("/dav/hanako/contacts/s.vcf");
+    const SyncPlan plan = Sync();
+    ASSERT_EQ(plan.server.size(), 1u);
+    EXPECT_EQ(plan.server[0].kind, ServerAction::Kind::Create);
+    EXPECT_EQ(plan.server[0].href, "/dav/hanako/contacts/s.vcf");
+    EXPECT_EQ(Records(), (std::vector<std::string>{"さ,佐藤 健,,,,090-9,"}));
+    ExpectNothingToDo(Sync());
+}
+
+// More than a fifth of either side's records deleted is a mass delete.
+TEST_F(SyncPlanTest, DeletingMoreThanAFifthOfEitherSideIsAMassDelete) {
+    const std::vector<std::string> records = {"あ,青木,1,,,,", "い,井上,2,,,,", "う,上田,3,,,,",
+                                              "え,江藤,4,,,,", "お,大野,5,,,,"};
+    const struct {
+        const char* what;
+        std::size_t localDeletes;
+        std::size_t serverDeletes;
+        bool mass;
+    } cases[] = {
+        {"one of five here", 1, 0, false}, {"two of five here", 2, 0, true},
+        {"one of five there", 0, 1, false}, {"two of five there", 0, 2, true},
+        {"nothing", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        book_ = {};
+        SyncState state = SyncState::Load(file_);
+        state.Synced({});
+        state.Save();
+        std::vector<std::string> lines = {kHeader};
+        lines.insert(lines.end(), records.begin(), records.end());
+        WriteFile(lines);
+        Sync();
+        ASSERT_EQ(book_.Cards().size(), 5u);
+        for (std::size_t i = 0; i < c.localDeletes; ++i) {
+            EditLocally(records[i], "");
+        }
+        for (std::size_t i = 0; i < c.serverDeletes; ++i) {
+            book_.Delete(book_.Cards().begin()->first);
+        }
+        EXPECT_EQ(Plan().report.massDelete, c.mass);
+    }
+}
+
+// A card with a character Shift-JIS cannot hold stays on the server, is listed, and is listed
+// again at the next sync, as is one whose edit brings such a character.
+TEST_F(SyncPlanTest, CardsShiftJisCannotHoldAreListedAndLeftOnTheServer) {
+    WriteFile({kHeader});
+    book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
+    book_.Put("/dav/hanako/contacts/e.vcf", PhoneCard("e", "🎂", "太郎", "たろう", "090-2"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const SyncPlan plan = Sync();
+        ASSERT_EQ(plan.report.cannotComeIn.size(), 1u);
+        EXPECT_EQ(plan.report.cannotComeIn[0].href, "/dav/hanako/contacts/e.vcf");
+        EXPECT_EQ(plan.report.cannotComeIn[0].unstorable, std::vector<char32_t>{U'🎂'});
+        EXPECT_EQ(Records(), (std::vector<std::string>{"さ,佐藤 健,,,,090-1,"}));
+        EXPECT_EQ(book_.Cards().size(), 2u);
+    }
+    EditOnServer("N:佐藤;健", "N:佐藤;健🎂");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const SyncPlan plan = Sync();
+        EXPECT_EQ(plan.report.cannotComeIn.size(), 2u);
+        EXPECT_TRUE(plan.local.empty());
+        EXPECT_TRUE(plan.server.empty());
+        EXPECT_EQ(Records(), (std::vector<std::string>{"さ,佐藤 健,,,,090-1,"}));
+    }
+}
+
+// Bytes that are no CP932 text, or a code CP932 holds twice, would come back as other bytes.
+TEST_F(SyncPlanTest, RecordsThatWouldComeBackAsOtherBytesStayAndAreListed) {
+    test::WriteBytes(file_, Cp932(kHeader) + "\r\n" + Cp932("あ,青木,") + "\x81\r\n" +
+                                Cp932("あ,安藤,,,,,") + "\r\n");
+    const SyncPlan plan = Sync();
+    ASSERT_EQ(plan.report.cannotGoOut.size(), 1u);
+    EXPECT_EQ(plan.report.cannotGoOut[0].line, Cp932("あ,青木,") + "\x81");
+    EXPECT_EQ(plan.server.size(), 1u);
+    EXPECT_EQ(book_.Cards().size(), 1u);
+}
+
+// The local part of a sync is one step: taken back, the file is as it was byte for byte.
+TEST_F(SyncPlanTest, UndoOfTheSyncRestoresTheFileByteForByte) {
+    WriteFile({kHeader, "0,家族", "あ,青木 一郎,000-1,,,,", "1,実家,000-2,,,,",
+               "さ,佐藤 健,,,,090-1,"});
+    book_.Put("/dav/hanako/contacts/t.vcf", PhoneCard("t", "田中", "花子", "たなか", "090-5"));
+    Sync();
+    const std::string before = test::ReadBytes(file_);
+    EditOnServer("090-5", "090-6");
+    book_.Delete(HrefWith("FN:佐藤 健"));
+    book_.Delete(HrefWith("FN:実家"));
+    book_.Put("/dav/hanako/contacts/n.vcf", PhoneCard("n", "中村", "誠", "なかむら", "1"));
+    book_.Put("/dav/hanako/contacts/k.vcf", PhoneCard("k", "加藤", "愛", "かとう", "2"));
+    const SyncPlan plan = Sync();
+    EXPECT_EQ(plan.report.local.added, 2u);
+    EXPECT_EQ(plan.report.local.updated, 1u);
+    EXPECT_EQ(plan.report.local.deleted, 2u);
+    EXPECT_NE(test::ReadBytes(file_), before);
+    ASSERT_TRUE(history_.CanUndo());
+    ASSERT_TRUE(history_.Undo(file_));
+    EXPECT_EQ(test::ReadBytes(file_), before);
+}
+
+// A change another program makes meanwhile is kept; what the sync could not do is not agreed,
+// and the next sync compares it afresh.
+TEST_F(SyncPlanTest, AnotherProgramsChangeMeanwhileIsKept) {
+    WriteFile({kHeader});
+    book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
+    Sync();
+    EditOnServer("090-1", "090-7");
+    const SyncPlan plan = Plan();
+    // An editor rewrites the line between the plan and the save.
+    WriteFile({kHeader, "さ,佐藤 健,,,,090-1,メモ"});
+    IdentityStore identities = IdentityStore::Load(file_);
+    const SyncApplied applied = ApplySync(file_, plan, identities);
+    ASSERT_EQ(applied.done.size(), 1u);
+    EXPECT_FALSE(applied.done[0]);
+    EXPECT_EQ(Records(), (std::vector<std::string>{"さ,佐藤 健,,,,090-1,メモ"}));
+    EXPECT_TRUE(NextSync(plan, applied, {}, "").cards.empty());
+}
+
+TEST(NewCardHrefTest, PathOfTheAddressBookAndTheUidEscaped) {
+    const struct {
+        std::string url;
+        std::string uid;
+        std::string href;
+    } cases[] = {
+        {"https://dav.example.org/dav/a/book/", "x-1", "/dav/a/book/x-1.vcf"},
+        {"https://dav.example.org:8443/dav/a/book", "x", "/dav/a/book/x.vcf"},
+        {"http://127.0.0.1:5232/a/b/?x=1", "x", "/a/b/x.vcf"},
+        {"https://dav.example.org", "x", "/x.vcf"},
+        {"/a/b/", "mail@x/y z;佐", "/a/b/mail%40x%2Fy%20z%3B%E4%BD%90.vcf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(NewCardHref(c.url, c.uid), c.href);
+    }
+}
+
+// A card's href compares by what its escapes stand for, whichever way the server writes them.
+TEST_F(SyncPlanTest, HrefsCompareByWhatTheirEscapesStandFor) {
+    WriteFile({kHeader, "あ,青木,1,,,,"});
+    IdentityStore identities = IdentityStore::Load(file_);
+    identities.Set(Cp932("あ,青木,1,,,,"), {"a@b", ""});
+    identities.Save();
+    Sync();
+    ASSERT_EQ(book_.Cards().size(), 1u);
+    ASSERT_EQ(book_.Cards().begin()->first, "/dav/hanako/contacts/a%40b.vcf");
+    const AddressBook::Card card = book_.Cards().begin()->second;
+    book_.Delete("/dav/hanako/contacts/a%40b.vcf");
+    book_.Put("/dav/hanako/contacts/a@b.vcf", card.vcard);
+    SyncState state = SyncState::Load(file_);
+    LastSync last = state.Last();
+    last.cards.at(0).etag = book_.Cards().begin()->second.etag;
+    state.Synced(last);
+    state.Save();
+    ExpectNothingToDo(Sync());
+    EXPECT_EQ(Records(), (std::vector<std::string>{"あ,青木,1,,,,"}));
+}
+
 }  // namespace
 }  // namespace kanadex
