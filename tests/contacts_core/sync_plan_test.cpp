@@ -105,6 +105,15 @@ public:
         state.Save();
     }
 
+    // An empty address book and no last sync, for the next case of a table.
+    void StartOver() {
+        book_ = {};
+        SyncState state = SyncState::Load(file_);
+        state.Synced({});
+        state.Save();
+        std::filesystem::remove(IdentityStore::StatePath(file_));
+    }
+
     void WriteFile(const std::vector<std::string>& utf8Lines) {
         std::string bytes;
         for (const std::string& line : utf8Lines) {
@@ -286,11 +295,7 @@ TEST_F(SyncPlanTest, EachSidesEditAddAndDeleteReachTheOtherSide) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SyncPlanTest& t = *this;
-        book_ = {};
-        SyncState state = SyncState::Load(file_);
-        state.Synced({});
-        state.Save();
-        std::filesystem::remove(IdentityStore::StatePath(file_));
+        StartOver();
         WriteFile({kHeader, aoki});
         book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
         Sync();
@@ -317,10 +322,7 @@ TEST_F(SyncPlanTest, BothSidesChangingOneRecordKeepBothUnlessTheyAgree) {
     const std::string sato = "さ,佐藤 健,,,,090-1,";
     for (const bool same : {false, true}) {
         SCOPED_TRACE(same ? "same change" : "different changes");
-        book_ = {};
-        SyncState state = SyncState::Load(file_);
-        state.Synced({});
-        state.Save();
+        StartOver();
         WriteFile({kHeader});
         book_.Put("/dav/hanako/contacts/s.vcf", PhoneCard("s", "佐藤", "健", "さとう", "090-1"));
         Sync();
@@ -397,10 +399,7 @@ TEST_F(SyncPlanTest, DeletingMoreThanAFifthOfEitherSideIsAMassDelete) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        book_ = {};
-        SyncState state = SyncState::Load(file_);
-        state.Synced({});
-        state.Save();
+        StartOver();
         std::vector<std::string> lines = {kHeader};
         lines.insert(lines.end(), records.begin(), records.end());
         WriteFile(lines);
