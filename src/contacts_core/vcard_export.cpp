@@ -157,6 +157,14 @@ void AppendCard(std::string& out, std::string_view line, const ContactsHeader& h
 
 }  // namespace
 
+std::string VCardFromLine(std::string_view line, const ContactsHeader& header,
+                          const std::string& uid, const RecordIdentity* identity,
+                          NameReadings* readings) {
+    std::string out;
+    AppendCard(out, line, header, uid, identity, readings);
+    return out;
+}
+
 std::string VCardsFromLines(const LineList& lines, const IdentityStore& identities,
                             NameReadings* readings) {
     const ContactsHeader header = ContactsHeaderFrom(lines);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "contacts_core/contact_fields.h"
 #include "contacts_core/identity_store.h"
 #include "records/line_list.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kanadex {
 
@@ -19,6 +21,11 @@ class NameReadings;
 // X-KANADEX-KEY.
 std::string VCardsFromLines(const LineList& lines, const IdentityStore& identities = IdentityStore(),
                             NameReadings* readings = nullptr);
+
+// One record as VCardsFromLines writes it, under the header of its file and with its UID.
+std::string VCardFromLine(std::string_view line, const ContactsHeader& header,
+                          const std::string& uid, const RecordIdentity* identity,
+                          NameReadings* readings = nullptr);
 
 // The records of dataFile into outFile, which is replaced crash-safe; returns how many. The
 // UIDs given are kept among dataFile's identities, so that an edit keeps them. An error names

@@ -507,6 +507,24 @@ std::size_t ImportPlan::UnknownKeys() const {
     }));
 }
 
+ImportCard ImportedCard(const VCard& card, const ContactsHeader& header,
+                        const std::array<CardField, 4>& fields, const std::string& unknownKey,
+                        bool substitute, NameReadings* readings) {
+    ImportCard imported;
+    imported.substitute = substitute;
+    imported.record = RecordFromCard(card, header, fields, unknownKey, readings);
+    if (!header.ShowsKey(imported.record.key)) {
+        imported.record.key = unknownKey;
+        imported.record.keyFromReading = false;
+    }
+    Store(imported);
+    if (imported.outcome != CardOutcome::Unstorable &&
+        imported.record.name.find_first_not_of(" \t") == std::string::npos) {
+        imported.outcome = CardOutcome::Nameless;
+    }
+    return imported;
+}
+
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
                       bool substitute, const LineList& fileLines,
@@ -516,19 +534,9 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
     plan.cards.reserve(cards.size());
     People people(fileLines, RecordUids(fileLines, identities), header);
     for (const VCard& card : cards) {
-        ImportCard& imported = plan.cards.emplace_back();
-        imported.substitute = substitute;
-        imported.record = RecordFromCard(card, header, fields, unknownKey, readings);
-        if (!header.ShowsKey(imported.record.key)) {
-            imported.record.key = unknownKey;
-            imported.record.keyFromReading = false;
-        }
-        Store(imported);
-        if (imported.outcome == CardOutcome::Unstorable) {
-            continue;
-        }
-        if (imported.record.name.find_first_not_of(" \t") == std::string::npos) {
-            imported.outcome = CardOutcome::Nameless;
+        ImportCard& imported = plan.cards.emplace_back(
+            ImportedCard(card, header, fields, unknownKey, substitute, readings));
+        if (imported.outcome != CardOutcome::New) {
             continue;
         }
         const std::optional<std::size_t> same = people.Find(imported);
@@ -540,13 +548,12 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
         if (people.IsCard(*same) || people.Take(*same)) {
             continue;
         }
-        const std::string before(fileLines[*same]);
-        FileUnder(imported, GetField(before, 1));
-        imported.line = KeepingWhatTheCardLacks(imported.line, before);
-        if (imported.line != before) {
+        imported.before = fileLines[*same];
+        imported.beforeIndex = *same;
+        FileUnder(imported, GetField(imported.before, 1));
+        imported.line = KeepingWhatTheCardLacks(imported.line, imported.before);
+        if (imported.line != imported.before) {
             imported.outcome = CardOutcome::Update;
-            imported.before = before;
-            imported.beforeIndex = *same;
         }
     }
     return plan;
@@ -636,6 +643,10 @@ bool CameWithReading(const ContactRecord& record) {
 
 }  // namespace
 
+RecordIdentity IdentityFrom(const ContactRecord& record) {
+    return {record.uid, CameWithReading(record) ? record.reading : ""};
+}
+
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
                           IdentityStore& identities) {
     AddedLines added;
@@ -707,8 +718,7 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
     for (const ImportCard& card : plan.cards) {
         if (card.outcome == CardOutcome::New && card.chosen &&
             (!card.record.uid.empty() || CameWithReading(card.record))) {
-            identities.Set(card.line, {card.record.uid,
-                                       CameWithReading(card.record) ? card.record.reading : ""});
+            identities.Set(card.line, IdentityFrom(card.record));
         }
     }
     return added;

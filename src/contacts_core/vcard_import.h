@@ -45,6 +45,10 @@ ContactRecord RecordFromCard(const VCard& card, const ContactsHeader& header,
                              const std::array<CardField, 4>& fields, const std::string& unknownKey,
                              NameReadings* readings = nullptr);
 
+// What a record that came from a card keeps beside its line: the card's UID, and the reading
+// it came with (not a guess).
+RecordIdentity IdentityFrom(const ContactRecord& record);
+
 // A card without a name (no N, FN or ORG with text) would become a record that no row of the
 // name list could show: it is left out, and counted.
 enum class CardOutcome { New, Update, Duplicate, Unstorable, Nameless };
@@ -54,7 +58,8 @@ struct ImportCard {
     std::string line;  // CP932, as it would be stored
     std::vector<char32_t> unstorable;  // characters CP932 cannot hold, in text order
     CardOutcome outcome = CardOutcome::New;
-    // An update: the record's line as it was, and where it stood among the file's lines.
+    // An update, or a duplicate of a record: the record's line as it was, and where it stood
+    // among the file's lines. Empty for a duplicate of a card before.
     std::string before;
     std::size_t beforeIndex = 0;
     bool chosen = true;  // the user leaves a new card or an update in the import
@@ -78,6 +83,13 @@ struct ImportPlan {
     std::size_t Count(CardOutcome outcome) const;
     std::size_t UnknownKeys() const;  // of the new cards
 };
+
+// One card as the import takes it, before it is compared with anyone: its record under the key
+// its reading gives where a tab shows that key (else unknownKey), its line, and whether it is
+// Unstorable or Nameless; otherwise it is New.
+ImportCard ImportedCard(const VCard& card, const ContactsHeader& header,
+                        const std::array<CardField, 4>& fields, const std::string& unknownKey,
+                        bool substitute, NameReadings* readings = nullptr);
 
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
