@@ -49,8 +49,8 @@ Multistatus CardDavClient::Parsed(const QByteArray& body) const {
 }
 
 Multistatus CardDavClient::Propfind(const QUrl& url, const char* depth, const char* props) {
-    const QByteArray body = R"(<?xml version="1.0" encoding="utf-8"?><d:propfind )" +
-                            kNamespaces + "><d:prop>" + props + "</d:prop></d:propfind>";
+    const QByteArray body = R"(<?xml version="1.0" encoding="utf-8"?><d:propfind )" + kNamespaces +
+                            "><d:prop>" + props + "</d:prop></d:propfind>";
     const DavAnswer answer =
         transport_.Send("PROPFIND", url, body, Headers{{"Depth", depth}, {"Content-Type", kXml}});
     if (answer.status != 207) throw transport_.Unexpected(answer.status);
@@ -132,10 +132,9 @@ std::optional<CardChanges> CardDavClient::ChangesSince(const std::string& book,
                                 "<d:prop><d:getetag/></d:prop></d:sync-collection>";
         const DavAnswer answer =
             transport_.Send("REPORT", url, body, Headers{{"Depth", "0"}, {"Content-Type", kXml}});
-        const bool refused =
-            (answer.status == 403 || answer.status == 409) &&
-            (NamesDavCondition(answer.body, "valid-sync-token") ||
-             NamesDavCondition(answer.body, "supported-report"));
+        const bool refused = (answer.status == 403 || answer.status == 409) &&
+                             (NamesDavCondition(answer.body, "valid-sync-token") ||
+                              NamesDavCondition(answer.body, "supported-report"));
         if (refused || answer.status == 405 || answer.status == 501) return std::nullopt;
         if (answer.status != 207) throw transport_.Unexpected(answer.status);
 
@@ -175,8 +174,7 @@ std::vector<FetchedCard> CardDavClient::FetchCards(const std::string& book,
         for (size_t i = first; i < std::min(hrefs.size(), first + kCardsPerFetch); ++i) {
             const QUrl card = transport_.Resolve(hrefs[i]);
             asked[PathKey(card)] = hrefs[i];
-            body += "<d:href>" + Escaped(card.path(QUrl::FullyEncoded).toStdString()) +
-                    "</d:href>";
+            body += "<d:href>" + Escaped(card.path(QUrl::FullyEncoded).toStdString()) + "</d:href>";
         }
         body += "</c:addressbook-multiget>";
         const DavAnswer answer =
@@ -193,14 +191,13 @@ std::vector<FetchedCard> CardDavClient::FetchCards(const std::string& book,
     return cards;
 }
 
-CardDavClient::WriteResult CardDavClient::PutCard(const std::string& href,
-                                                  const std::string& vcard,
+CardDavClient::WriteResult CardDavClient::PutCard(const std::string& href, const std::string& vcard,
                                                   const std::string& ifMatch,
                                                   std::string* newEtag) {
     Headers headers{{"Content-Type", "text/vcard; charset=utf-8"}};
-    headers.push_back(ifMatch.empty() ? std::pair<QByteArray, QByteArray>("If-None-Match", "*")
-                                      : std::pair<QByteArray, QByteArray>("If-Match",
-                                                                          Quoted(ifMatch)));
+    headers.push_back(ifMatch.empty()
+                          ? std::pair<QByteArray, QByteArray>("If-None-Match", "*")
+                          : std::pair<QByteArray, QByteArray>("If-Match", Quoted(ifMatch)));
     const DavAnswer answer =
         transport_.Send("PUT", transport_.Resolve(href), QByteArray::fromStdString(vcard), headers);
     if (answer.status == 412) return WriteResult::Conflict;

@@ -60,8 +60,7 @@ public:
 private:
     Multistatus Propfind(const QUrl& url, const char* depth, const char* props);
     // The one resource a Depth 0 PROPFIND names; nullopt for a 404 when missingIsNone.
-    std::optional<DavResource> PropfindOne(const QUrl& url, const char* props,
-                                                  bool missingIsNone);
+    std::optional<DavResource> PropfindOne(const QUrl& url, const char* props, bool missingIsNone);
     Multistatus Parsed(const QByteArray& body) const;
     bool IsCollection(const std::string& href, const QUrl& book) const;
 

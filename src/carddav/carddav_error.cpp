@@ -19,19 +19,22 @@ std::string MessageFor(CardDavError::Kind kind, const std::string& host,
     const std::string server = "CardDAV サーバー " + host;
     switch (kind) {
         case Kind::BadAddress:
-            return "サーバーのアドレス「" + host + "」を読めません。https://example.org/ "
+            return "サーバーのアドレス「" + host +
+                   "」を読めません。https://example.org/ "
                    "のように入力してください。";
         case Kind::PlainHttp:
-            return host + " へは暗号化されない HTTP で接続することになり、パスワードが"
+            return host +
+                   " へは暗号化されない HTTP で接続することになり、パスワードが"
                    "読み取られるおそれがあります。確認するまで接続しません。";
         case Kind::Unreachable:
             return server + " に接続できません。アドレスとネットワークを確かめてください。";
         case Kind::Timeout:
-            return server + " から応答がないまま時間切れになりました。しばらくしてから"
+            return server +
+                   " から応答がないまま時間切れになりました。しばらくしてから"
                    "もう一度試してください。";
         case Kind::Untrusted:
-            return server + " の証明書を確認できません。\nSHA-256 指紋: " +
-                   ShownFingerprint(detail) +
+            return server +
+                   " の証明書を確認できません。\nSHA-256 指紋: " + ShownFingerprint(detail) +
                    "\nサーバーの管理者に指紋を確かめたときだけ、この証明書を受け入れてください。";
         case Kind::Redirected:
             return "CardDAV サーバーが別のサーバー " + host +

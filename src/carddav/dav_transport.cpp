@@ -154,21 +154,21 @@ DavAnswer DavTransport::SendOnce(const QByteArray& method, const QUrl& url, cons
         answer.body += reply->readAll();
         if (answer.body.size() > kAnswerLimit) end(Stop::TooLarge);
     });
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, &idle,
-                     [&](const QList<QSslError>& errors) {
-                         QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
-                         if (certificate.isNull() && !errors.isEmpty()) {
-                             certificate = errors.first().certificate();
-                         }
-                         fingerprint = certificate.digest(QCryptographicHash::Sha256).toHex().toStdString();
-                         const auto& trusted = access_.trustedFingerprints;
-                         if (!certificate.isNull() &&
-                             std::find(trusted.begin(), trusted.end(), fingerprint) != trusted.end()) {
-                             reply->ignoreSslErrors(errors);
-                         } else {
-                             end(Stop::Untrusted);
-                         }
-                     });
+    QObject::connect(
+        reply.get(), &QNetworkReply::sslErrors, &idle, [&](const QList<QSslError>& errors) {
+            QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
+            if (certificate.isNull() && !errors.isEmpty()) {
+                certificate = errors.first().certificate();
+            }
+            fingerprint = certificate.digest(QCryptographicHash::Sha256).toHex().toStdString();
+            const auto& trusted = access_.trustedFingerprints;
+            if (!certificate.isNull() &&
+                std::find(trusted.begin(), trusted.end(), fingerprint) != trusted.end()) {
+                reply->ignoreSslErrors(errors);
+            } else {
+                end(Stop::Untrusted);
+            }
+        });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start();
     if (!reply->isFinished()) loop.exec();

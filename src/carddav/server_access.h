@@ -12,7 +12,7 @@ struct ServerAccess {
     std::string user, password;  // the password is never logged, shown or put in a message
     // SHA-256 (hex, colons and case as they come) of certificates the user accepted.
     std::vector<std::string> trustedFingerprints;
-    bool plainHttpConfirmed = false;  // plain HTTP to a host that is not this machine
+    bool plainHttpConfirmed = false;           // plain HTTP to a host that is not this machine
     std::chrono::milliseconds timeout{30000};  // no byte in or out for this long ends a request
 };
 

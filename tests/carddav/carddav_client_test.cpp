@@ -24,9 +24,7 @@ std::string Card(const std::string& uid, const std::string& name) {
 // A server with the user's book, and one client of it.
 class CardDavClientTest : public testing::Test {
 protected:
-    void SetUp() override {
-        server_.MakeCollection("/alice/book/", true, "連絡先");
-    }
+    void SetUp() override { server_.MakeCollection("/alice/book/", true, "連絡先"); }
     std::string BookUrl() const { return server_.url() + "alice/book/"; }
 
     Radicale server_;
@@ -45,7 +43,7 @@ TEST_F(CardDavClientTest, FindsTheAddressBooksFromWhatTheUserTyped) {
         std::string typed, origin;
         Books found;
     } cases[] = {
-        {byNumber, byNumber, both},  // through the well-known address
+        {byNumber, byNumber, both},                           // through the well-known address
         {byName.substr(0, byName.size() - 1), byName, both},  // no path at all
         {byNumber + "alice/", byNumber, both},                // the principal
         {byNumber + "alice/book/", byNumber, {both[0]}},      // a book is its own answer
@@ -167,8 +165,7 @@ TEST_F(CardDavClientTest, NeverOverwritesAnotherClientsWrite) {
     EXPECT_EQ(client_.PutCard("/alice/book/a.vcf", Card("a", "Mine again"), etag, &untouched),
               Write::Conflict);
     EXPECT_EQ(untouched, "kept");
-    EXPECT_EQ(client_.PutCard("/alice/book/a.vcf", Card("a", "New"), "", nullptr),
-              Write::Conflict);
+    EXPECT_EQ(client_.PutCard("/alice/book/a.vcf", Card("a", "New"), "", nullptr), Write::Conflict);
     EXPECT_EQ(client_.DeleteCard("/alice/book/a.vcf", etag), Write::Conflict);
     const auto kept = client_.FetchCards(BookUrl(), {"/alice/book/a.vcf"});
     ASSERT_EQ(kept.size(), 1u);
@@ -189,7 +186,7 @@ TEST_F(CardDavClientTest, SaysWhatTheServerRefused) {
         const char* book;
         Kind kind;
     } cases[] = {
-        {"/bob/", Kind::Forbidden},             // another user's
+        {"/bob/", Kind::Forbidden},  // another user's
         {"/alice/missing/", Kind::NotFound},
     };
     for (const auto& c : cases) {

@@ -54,8 +54,8 @@ TEST(CardDavAddress, RefusesPlainHttpOffThisMachineBeforeConnecting) {
 }
 
 TEST(CardDavAddress, NeverShowsAPasswordTypedIntoTheAddress) {
-    ServerAccess access = AccessTo(std::string("http://alice:") + Radicale::kPassword +
-                                   "@192.0.2.1/");
+    ServerAccess access =
+        AccessTo(std::string("http://alice:") + Radicale::kPassword + "@192.0.2.1/");
     const auto error = ErrorOf([&] { CardDavClient client(access); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), Kind::PlainHttp);
@@ -66,7 +66,8 @@ TEST(CardDavCertificate, TakesASelfSignedCertificateOnlyOnceAccepted) {
     const std::string port = std::to_string(server.port());
 
     // Without a scheme the address is https, and the certificate does not verify.
-    const auto refused = ErrorOf([&] { CardDavClient(AccessTo("127.0.0.1:" + port)).FindAddressBooks(); });
+    const auto refused =
+        ErrorOf([&] { CardDavClient(AccessTo("127.0.0.1:" + port)).FindAddressBooks(); });
     ASSERT_TRUE(refused.has_value());
     ASSERT_EQ(refused->kind(), Kind::Untrusted);
     EXPECT_EQ(refused->host(), "127.0.0.1");
@@ -118,14 +119,10 @@ TEST(CardDavFaults, NamesWhatWentWrongWithTheAnswer) {
         const char* argument;
         Kind kind;
     } cases[] = {
-        {"drop", "", Kind::Dropped},
-        {"malformed", "", Kind::Malformed},
-        {"foreign", "", Kind::Malformed},
-        {"huge-declared", "", Kind::TooLarge},
-        {"huge-streamed", "", Kind::TooLarge},
-        {"status", "503", Kind::ServerFault},
-        {"status", "500", Kind::ServerFault},
-        {"status", "415", Kind::Rejected},
+        {"drop", "", Kind::Dropped},           {"malformed", "", Kind::Malformed},
+        {"foreign", "", Kind::Malformed},      {"huge-declared", "", Kind::TooLarge},
+        {"huge-streamed", "", Kind::TooLarge}, {"status", "503", Kind::ServerFault},
+        {"status", "500", Kind::ServerFault},  {"status", "415", Kind::Rejected},
         {"status", "401", Kind::Unauthorized},
     };
     for (const auto& c : cases) {

@@ -131,13 +131,14 @@ Radicale::Radicale(bool selfSigned) : selfSigned_(selfSigned) {
         port_ = FreePort();
         WriteBytes(dir_.File("config"),
                    "[server]\nhosts = 127.0.0.1:" + std::to_string(port_) +
-                       "\nssl = " + (selfSigned ? "True" : "False") + "\ncertificate = " +
-                       cert + "\nkey = " + key +
+                       "\nssl = " + (selfSigned ? "True" : "False") + "\ncertificate = " + cert +
+                       "\nkey = " + key +
                        "\n[auth]\ntype = htpasswd\nhtpasswd_encryption = plain\n"
-                       "htpasswd_filename = " + dir_.File("users") +
+                       "htpasswd_filename = " +
+                       dir_.File("users") +
                        "\ndelay = 0\n[rights]\ntype = owner_only\n[storage]\n"
-                       "filesystem_folder = " + dir_.File("storage") +
-                       "\n[logging]\nlevel = warning\n");
+                       "filesystem_folder = " +
+                       dir_.File("storage") + "\n[logging]\nlevel = warning\n");
         process_.Start({"/usr/bin/radicale", "--config", dir_.File("config")},
                        dir_.File("radicale.log"));
         for (int wait = 0; wait < 300 && process_.Running(); ++wait) {
@@ -157,9 +158,10 @@ std::string Radicale::url() const {
 void Radicale::MakeCollection(const std::string& path, bool addressBook,
                               const std::string& displayName) {
     const std::string body =
-        std::string(R"(<?xml version="1.0"?><mkcol xmlns="DAV:" )"
-                    R"(xmlns:C="urn:ietf:params:xml:ns:carddav" xmlns:K="urn:ietf:params:xml:ns:caldav">)"
-                    "<set><prop><resourcetype><collection/>") +
+        std::string(
+            R"(<?xml version="1.0"?><mkcol xmlns="DAV:" )"
+            R"(xmlns:C="urn:ietf:params:xml:ns:carddav" xmlns:K="urn:ietf:params:xml:ns:caldav">)"
+            "<set><prop><resourcetype><collection/>") +
         (addressBook ? "<C:addressbook/>" : "<K:calendar/>") + "</resourcetype>" +
         (displayName.empty() ? "" : "<displayname>" + displayName + "</displayname>") +
         "</prop></set></mkcol>";
@@ -189,8 +191,9 @@ RawAnswer RawRequest(const std::string& method, const std::string& url, const st
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
     if (!user.empty()) {
-        request.setRawHeader("Authorization",
-                             "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64());
+        request.setRawHeader(
+            "Authorization",
+            "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64());
     }
     request.setRawHeader("Content-Type", body.rfind("BEGIN:VCARD", 0) == 0
                                              ? "text/vcard; charset=utf-8"
