@@ -196,6 +196,13 @@ DavAnswer DavTransport::SendOnce(const QByteArray& method, const QUrl& url, cons
         }
         throw CardDavError(Kind::Unreachable, host());
     }
+    // Qt may end a reply without an error when the server closes the connection before the
+    // length it declared; an answer decompressed on the way has another length.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
+        answer.body.size() < length.toLongLong()) {
+        throw CardDavError(Kind::Dropped, host());
+    }
     answer.etag = reply->rawHeader("ETag");
     if (IsRedirect(answer.status)) {
         *location = QUrl(QString::fromUtf8(reply->rawHeader("Location")));
