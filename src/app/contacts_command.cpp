@@ -67,8 +67,12 @@ const char kUsage[] =
     "使い方: kanadex [FILE.vcf]\n"
     "        kanadex --import-vcard FILE.vcf... [--data-file BOOK.csv] [--unknown-key KEY]\n"
     "        kanadex --export-vcard OUT.vcf [--data-file BOOK.csv]\n"
+    "        kanadex --link-carddav URL --user NAME [--address-book NAME] [--data-file BOOK.csv]\n"
+    "                [--accept-certificate SHA256] [--allow-plain-http]\n"
+    "        kanadex --sync [--data-file BOOK.csv] [--allow-mass-delete]\n"
     "        kanadex --help\n"
-    "FILE.vcf を渡すと、ウィンドウを開いてその連絡先の読み込みを始めます。\n";
+    "FILE.vcf を渡すと、ウィンドウを開いてその連絡先の読み込みを始めます。\n"
+    "パスワードはキーリングから、なければ標準入力から読みます。\n";
 
 // The tabs a data file shows, for a message: the kana rows, then the other tabs' keys with
 // their captions.
@@ -175,6 +179,8 @@ int Export(const Request& request, std::ostream& out) {
 }
 
 }  // namespace
+
+const char* CommandUsage() { return kUsage; }
 
 std::optional<int> RunContactsCommand(const std::vector<std::string>& arguments, std::ostream& out,
                                       std::ostream& err) {

@@ -1,5 +1,6 @@
 #include "app/contacts_command.h"
 #include "app/startup.h"
+#include "app/sync_command.h"
 #include "main_window/tform1.h"
 #include "platform/show_command.h"
 #include "ui/error_box.h"
@@ -14,8 +15,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // The contact commands run without a window, so without a display.
+    // The contact and sync commands run without a window, so without a display.
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (const std::optional<int> code =
+            kanadex::RunSyncCommand(arguments, std::cin, std::cout, std::cerr)) {
+        return *code;
+    }
     if (const std::optional<int> code =
             kanadex::RunContactsCommand(arguments, std::cout, std::cerr)) {
         return *code;
