@@ -510,12 +510,20 @@ std::size_t ImportPlan::UnknownKeys() const {
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
                       bool substitute, const LineList& fileLines,
-                      const IdentityStore& identities, NameReadings* readings) {
+                      const IdentityStore& identities, NameReadings* readings,
+                      WorkProgress* progress) {
     ImportPlan plan;
     // Reserved so that the lines of the cards before, which People sees, never move.
     plan.cards.reserve(cards.size());
     People people(fileLines, RecordUids(fileLines, identities), header);
+    if (progress != nullptr) {
+        progress->SetTotal(cards.size());
+    }
     for (const VCard& card : cards) {
+        if (progress != nullptr) {
+            progress->Check();
+            progress->SetDone(plan.cards.size());
+        }
         ImportCard& imported = plan.cards.emplace_back();
         imported.substitute = substitute;
         imported.record = RecordFromCard(card, header, fields, unknownKey, readings);
@@ -590,7 +598,8 @@ void CheckIsVCardFile(const std::string& file, std::string_view bytes) {
 
 }  // namespace
 
-std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
+std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths,
+                                  WorkProgress* progress) {
     std::vector<VCard> cards;
     for (const std::string& path : paths) {
         std::vector<std::string> files{path};
@@ -611,6 +620,9 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
             std::sort(files.begin(), files.end());
         }
         for (const std::string& file : files) {
+            if (progress != nullptr) {
+                progress->Check();
+            }
             const std::string bytes = LoadFileBytes(file);
             CheckIsVCardFile(file, bytes);
             try {
@@ -637,7 +649,7 @@ bool CameWithReading(const ContactRecord& record) {
 }  // namespace
 
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
-                          IdentityStore& identities) {
+                          IdentityStore& identities, WorkProgress* progress) {
     AddedLines added;
     std::vector<EditStep> replaced;
     std::vector<const ImportCard*> updates;
@@ -647,6 +659,9 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
     // The way every change of a data file is written: lines another program writes meanwhile are
     // kept, and the plan is applied again to the file as it then is.
     const LineChange change = [&](LineList& read) {
+        if (progress != nullptr) {
+            progress->Check();
+        }
         added = {};
         replaced.clear();
         updates.clear();
@@ -680,6 +695,10 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
         }
         added.lines.assign(fresh.begin(), fresh.end());
         added.updated = replaced.size();
+        // Past here the file is written: a cancel now is too late.
+        if (progress != nullptr) {
+            progress->Commit();
+        }
         return true;
     };
     ChangeAllLines(file, lines, change, written, keyed);
