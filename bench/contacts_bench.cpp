@@ -1,8 +1,8 @@
+#include "cards_file.h"
 #include "corpus.h"
 #include "window_fixture.h"
 
 #include "records/data_file.h"
-#include "contacts_core/vcard_export.h"
 #include "contacts_core/vcard_import.h"
 
 #include <benchmark/benchmark.h>
@@ -10,30 +10,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace kanadex {
 namespace {
-
-// As many cards as records, none of them in the data file: another corpus's records exported,
-// with each key given as the card's reading, as a phone gives it.
-std::string CardsFile(std::size_t cards) {
-    LineList lines;
-    LoadAllLines(bench::CorpusFile(cards + 1), lines);
-    const std::string exported = VCardsFromLines(lines);
-    const std::string own = "X-KANADEX-KEY:";
-    std::string vcards;
-    std::size_t from = 0;
-    for (std::size_t at; (at = exported.find(own, from)) != std::string::npos;
-         from = at + own.size()) {
-        vcards.append(exported, from, at - from).append("X-PHONETIC-LAST-NAME:");
-    }
-    vcards.append(exported, from);
-    const std::string path = bench::ScratchCopy(bench::CorpusFile(cards), "cards") + ".vcf";
-    std::ofstream(path, std::ios::binary) << vcards;
-    return path;
-}
 
 // The data file put back between the rounds is flushed before the round is timed: the flush of
 // the import's save would otherwise write the put-back copy as well, which the floor never does.
@@ -49,7 +29,7 @@ void FlushToDisk(const std::string& path) {
 // does it; the data file is put back between the rounds.
 void BM_ImportVCard(benchmark::State& state) {
     const auto cards = static_cast<std::size_t>(state.range(0));
-    const std::string cardsFile = CardsFile(cards);
+    const std::string cardsFile = bench::CardsFile(cards);
     const std::string original = bench::CorpusFile(cards);
     const std::string file = bench::ScratchCopy(original, "import");
     std::size_t added = 0;

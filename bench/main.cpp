@@ -1,6 +1,7 @@
 // The benchmarks run each operation beside its floor, the cheapest way the machine can do the
 // same work, interleaved and repeated, and end with lines that say how each operation stands:
-// RATIO (against its floor), TIME (at 10k), TURN (the event loop at 1M) and MEMORY.
+// RATIO (against its floor), TIME (at 10k), TURN (the event loop at 1M, and through a vCard
+// import at 100k) and MEMORY.
 #include "corpus.h"
 #include "ratios.h"
 #include "search_queries.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     if (!HasFlag(argc, argv, "--benchmark_filter") &&
         !HasFlag(argc, argv, "--benchmark_list_tests")) {
         kanadex::bench::PrintLongestTurns();
+        kanadex::bench::PrintImportTurns();
         PrintMemory("tab-change", "1M", ProbeMemory("tab-change"), 10);
         // At most one and a half times the data file.
         const double fileMegabytes =

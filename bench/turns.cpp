@@ -1,9 +1,11 @@
 #include "turns.h"
 
+#include "cards_file.h"
 #include "corpus.h"
 #include "ratios.h"
 #include "window_fixture.h"
 
+#include "contacts/vcard_import_dialog.h"
 #include "editing/show_modal.h"
 #include "editing/tform3.h"
 #include "search/search_dialog.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -109,6 +112,25 @@ double RecordDialogTurn(TForm1& form, void (TForm1::*command)()) {
     return longest;
 }
 
+// A whole vCard import, the preview answered with OK at once, and taken back after, so that
+// every run starts from the same file.
+double ImportTurn(TForm1& form, const std::string& cards) {
+    SetVCardImportAnswer([](VCardImportDialog& dialog) { dialog.accept(); });
+    const double longest = LongestTurnMs({Once([&] { form.ImportVCardFiles({cards}); })});
+    SetVCardImportAnswer({});
+    form.mnuUndoClick();
+    return longest;
+}
+
+// The longest of a few runs, as a user meets the worst of them.
+double Worst(const std::function<double()>& turn) {
+    double longest = 0;
+    for (int run = 0; run < 3; ++run) {
+        longest = std::max(longest, turn());
+    }
+    return longest;
+}
+
 }  // namespace
 
 void PrintLongestTurns() {
@@ -124,12 +146,16 @@ void PrintLongestTurns() {
         {"edit-dialog", [&] { return RecordDialogTurn(*form, &TForm1::mnuEditClick); }},
     };
     for (const auto& turn : kTurns) {
-        // The longest of a few runs, as a user meets the worst of them.
-        double longest = 0;
-        for (int run = 0; run < 3; ++run) {
-            longest = std::max(longest, turn.longest());
-        }
-        std::printf("TURN %s 1M %.1f %.0f\n", turn.operation, longest, kLongestTurn);
+        std::printf("TURN %s 1M %.1f %.0f\n", turn.operation, Worst(turn.longest), kLongestTurn);
+    }
+}
+
+void PrintImportTurns() {
+    const auto form = OpenWindow(ScratchCopy(CorpusFile(100'000), "import-turn"));
+    for (const std::size_t cards : {5'000, 50'000}) {
+        const std::string file = CardsFile(cards);
+        std::printf("TURN import-vcard-%s 100k %.1f %.0f\n", SizeLabel(cards).c_str(),
+                    Worst([&] { return ImportTurn(*form, file); }), kLongestTurn);
     }
 }
 

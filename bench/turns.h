@@ -8,4 +8,8 @@ namespace kanadex::bench {
 // typed in and cancelled.
 void PrintLongestTurns();
 
+// Prints "TURN import-vcard-<cards> 100k <ms> <limit>": the longest turn while 5,000 and
+// 50,000 new cards are imported into the 100k file, from reading them to the save.
+void PrintImportTurns();
+
 }  // namespace kanadex::bench

@@ -5,6 +5,7 @@
 #include "readings/name_readings.h"
 #include "records/record_line.h"
 #include "ui/answered_modal.h"
+#include "ui/background_work.h"
 #include "ui/cp932_text.h"
 #include "ui/fit_screen.h"
 #include "ui/error_box.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -230,15 +232,59 @@ std::string VCardImportDialog::UnknownKey() const {
     return UnknownChoice->currentData().toByteArray().toStdString();
 }
 
+// The plan is made on a thread of its own; nothing of the dialog changes meanwhile, since no
+// window takes input until it is done. A plan the user cancels leaves the choices and the
+// preview as they were.
 void VCardImportDialog::Replan() {
     std::array<CardField, 4> fields{};
     for (int i = 0; i < 4; ++i) {
         fields[i] = static_cast<CardField>(FieldChoices[i]->currentData().toInt());
     }
-    plan_ = PlanImport(cards_, header_, fields, UnknownKey(), Substitute->isChecked(), fileLines_,
-                       identities_, &ProgramReadings());
+    const std::string unknownKey = UnknownKey();
+    const bool substitute = Substitute->isChecked();
+    try {
+        plan_ = RunInBackground(
+            isVisible() ? this : parentWidget(), QStringLiteral("プレビューを作っています…"),
+            [&](WorkProgress& progress) {
+                return PlanImport(cards_, header_, fields, unknownKey, substitute, fileLines_,
+                                  identities_, &ProgramReadings(), &progress);
+            });
+    } catch (const EAbort&) {
+        if (planned_) {
+            ShowChoices(*planned_);
+            ShowPlan();
+        }
+        throw;
+    }
+    planned_ = CurrentChoices();
     ApplyRowChoices();
     ShowPlan();
+}
+
+VCardImportDialog::Choices VCardImportDialog::CurrentChoices() const {
+    Choices choices{{},
+                    TabChoice->currentIndex(),
+                    UnknownChoice->currentIndex(),
+                    Substitute->isChecked(),
+                    rows_};
+    for (int i = 0; i < 4; ++i) {
+        choices.fields[i] = FieldChoices[i]->currentIndex();
+    }
+    return choices;
+}
+
+void VCardImportDialog::ShowChoices(const Choices& choices) {
+    for (int i = 0; i < 4; ++i) {
+        const QSignalBlocker quiet(FieldChoices[i]);
+        FieldChoices[i]->setCurrentIndex(choices.fields[i]);
+    }
+    const QSignalBlocker quietTab(TabChoice);
+    TabChoice->setCurrentIndex(choices.tab);
+    const QSignalBlocker quietUnknown(UnknownChoice);
+    UnknownChoice->setCurrentIndex(choices.unknown);
+    const QSignalBlocker quietSubstitute(Substitute);
+    Substitute->setChecked(choices.substitute);
+    rows_ = choices.rows;
 }
 
 // The one tab for all first, then what the user chose row by row.

@@ -68,7 +68,18 @@ private:
         std::optional<std::string> key;      // CP932
     };
 
+    // The dialog's choices that a plan was made with.
+    struct Choices {
+        std::array<int, 4> fields;
+        int tab = 0;
+        int unknown = 0;
+        bool substitute = false;
+        std::vector<RowChoice> rows;
+    };
+
     void Replan();
+    Choices CurrentChoices() const;
+    void ShowChoices(const Choices& choices);
     void ApplyRowChoices();
     void ShowPlan();
     void ShowCounts();
@@ -80,6 +91,7 @@ private:
     IdentityStore identities_;
     ImportPlan plan_;
     std::vector<RowChoice> rows_;
+    std::optional<Choices> planned_;
     bool showing_ = false;
 };
 

@@ -528,12 +528,20 @@ ImportCard ImportedCard(const VCard& card, const ContactsHeader& header,
 ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& header,
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
                       bool substitute, const LineList& fileLines,
-                      const IdentityStore& identities, NameReadings* readings) {
+                      const IdentityStore& identities, NameReadings* readings,
+                      WorkProgress* progress) {
     ImportPlan plan;
     // Reserved so that the lines of the cards before, which People sees, never move.
     plan.cards.reserve(cards.size());
     People people(fileLines, RecordUids(fileLines, identities), header);
+    if (progress != nullptr) {
+        progress->SetTotal(cards.size());
+    }
     for (const VCard& card : cards) {
+        if (progress != nullptr) {
+            progress->Check();
+            progress->SetDone(plan.cards.size());
+        }
         ImportCard& imported = plan.cards.emplace_back(
             ImportedCard(card, header, fields, unknownKey, substitute, readings));
         if (imported.outcome != CardOutcome::New) {
@@ -597,7 +605,8 @@ void CheckIsVCardFile(const std::string& file, std::string_view bytes) {
 
 }  // namespace
 
-std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
+std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths,
+                                  WorkProgress* progress) {
     std::vector<VCard> cards;
     for (const std::string& path : paths) {
         std::vector<std::string> files{path};
@@ -618,6 +627,9 @@ std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths) {
             std::sort(files.begin(), files.end());
         }
         for (const std::string& file : files) {
+            if (progress != nullptr) {
+                progress->Check();
+            }
             const std::string bytes = LoadFileBytes(file);
             CheckIsVCardFile(file, bytes);
             try {
@@ -648,7 +660,7 @@ RecordIdentity IdentityFrom(const ContactRecord& record) {
 }
 
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
-                          IdentityStore& identities) {
+                          IdentityStore& identities, WorkProgress* progress) {
     AddedLines added;
     std::vector<EditStep> replaced;
     std::vector<const ImportCard*> updates;
@@ -658,6 +670,9 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
     // The way every change of a data file is written: lines another program writes meanwhile are
     // kept, and the plan is applied again to the file as it then is.
     const LineChange change = [&](LineList& read) {
+        if (progress != nullptr) {
+            progress->Check();
+        }
         added = {};
         replaced.clear();
         updates.clear();
@@ -691,6 +706,10 @@ AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
         }
         added.lines.assign(fresh.begin(), fresh.end());
         added.updated = replaced.size();
+        // Past here the file is written: a cancel now is too late.
+        if (progress != nullptr) {
+            progress->Commit();
+        }
         return true;
     };
     ChangeAllLines(file, lines, change, written, keyed);

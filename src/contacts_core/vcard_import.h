@@ -3,6 +3,7 @@
 #include "contacts_core/contact_fields.h"
 #include "contacts_core/identity_store.h"
 #include "contacts_core/vcard_reader.h"
+#include "platform/work_progress.h"
 #include "records/edit_history.h"
 #include "records/line_list.h"
 
@@ -78,6 +79,9 @@ struct ImportCard {
 // A card with characters CP932 cannot hold is stored with "〓" for each when substitute is set,
 // and otherwise left out. A new card whose key no tab of the data file shows goes under
 // unknownKey, which must be one a tab shows.
+//
+// With progress, the cards are counted off as they are planned and a cancel ends the plan with
+// WorkCancelled.
 struct ImportPlan {
     std::vector<ImportCard> cards;
     std::size_t Count(CardOutcome outcome) const;
@@ -95,7 +99,7 @@ ImportPlan PlanImport(const std::vector<VCard>& cards, const ContactsHeader& hea
                       const std::array<CardField, 4>& fields, const std::string& unknownKey,
                       bool substitute, const LineList& fileLines,
                       const IdentityStore& identities = IdentityStore(),
-                      NameReadings* readings = nullptr);
+                      NameReadings* readings = nullptr, WorkProgress* progress = nullptr);
 
 // A new card filed under another key (CP932), its line made again.
 void FileUnder(ImportCard& card, const std::string& key);
@@ -105,8 +109,10 @@ void FileUnder(ImportCard& card, const std::string& key);
 void SetReading(ImportCard& card, const std::string& reading, const ContactsHeader& header);
 
 // The cards of vCard files; a folder stands for the .vcf files in it, in name order. Throws
-// VCardError naming the file, or EInOutError when one cannot be read.
-std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths);
+// VCardError naming the file, or EInOutError when one cannot be read; with progress, a cancel
+// is heeded before each file with WorkCancelled.
+std::vector<VCard> ReadVCardFiles(const std::vector<std::string>& paths,
+                                  WorkProgress* progress = nullptr);
 
 // Where the lines added to a file went, in ascending order, the lines themselves, how many
 // records were updated, and the whole change as one step to take back.
@@ -123,8 +129,9 @@ struct AddedLines {
 // file is read again first: an update whose record has changed meanwhile, and a new line that
 // is in the file already, are left out. Returns what was done; nothing is written when nothing
 // changes. identities follow: an updated record keeps its identity, a new one takes its card's
-// UID and reading; the caller saves them.
+// UID and reading; the caller saves them. With progress, a cancel before the file is written
+// throws WorkCancelled and leaves the file and identities as they were; the write commits it.
 AddedLines ImportIntoFile(const std::string& file, const ImportPlan& plan,
-                          IdentityStore& identities);
+                          IdentityStore& identities, WorkProgress* progress = nullptr);
 
 }  // namespace kanadex

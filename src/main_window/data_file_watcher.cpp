@@ -110,6 +110,9 @@ void DataFileWatcher::Arm() {
 }
 
 void DataFileWatcher::Check() {
+    if (holds_ > 0) {
+        return;
+    }
     Arm();
     const FileStamp now = StampOf(path_);
     // A backup or sync tool that sets a mode or an attribute changes nothing on show.

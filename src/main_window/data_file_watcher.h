@@ -32,6 +32,24 @@ public:
     // missing file's stamp, where what the write left is not known, has the file looked at anew.
     void Accept(const FileStamp& stamp);
 
+    // While a hold lasts, nothing is told: a long command that writes the file itself tells
+    // the watcher what it wrote. Once the last hold ends, the file is looked at again against
+    // what was last seen or accepted.
+    class Hold {
+    public:
+        explicit Hold(DataFileWatcher& watcher) : watcher_(watcher) { ++watcher_.holds_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() {
+            if (--watcher_.holds_ == 0) {
+                watcher_.settle_.start();
+            }
+        }
+
+    private:
+        DataFileWatcher& watcher_;
+    };
+
 signals:
     // The file is there and its content differs from what was last seen or accepted.
     void changed();
@@ -52,6 +70,7 @@ private:
     FileStamp watchedFile_;
     std::string watchedFolder_;
     FileStamp watchedFolderStamp_;
+    int holds_ = 0;
 };
 
 }  // namespace kanadex

@@ -184,7 +184,6 @@ private:
 
     EditHistory History;  // of the data file in use
     QString vcardFolder_;  // where vCards were last read or written
-    std::string vcardUnknownKey_ = "1";  // the tab last chosen for cards without a reading
     std::string historyFile_;
     bool reloadWaiting_ = false;
     // The header of the data file in use was read since InitPage; until then a reload sets the

@@ -12,6 +12,7 @@
 #include "readings/name_readings.h"
 #include "records/data_file.h"
 #include "settings/rw_ini.h"
+#include "ui/background_work.h"
 #include "ui/cp932_text.h"
 #include "ui/question_box.h"
 
@@ -42,24 +43,43 @@ void TForm1::ImportVCardsClick() {
 }
 
 // The whole import is one save and one step to take back; the page stays and shows what came
-// in under its key.
+// in under its key. Reading the files, building the preview and saving run behind a progress
+// dialog, on a thread of their own, with copies of what they need; what they make comes back here.
 void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
     // Declared first, so that it runs after the cards and the file's lines are gone.
     const GiveFreedMemoryBack giveBack;
-    std::vector<VCard> cards = ReadVCardFiles(paths);
+    // The import's own save is no change from outside. One made meanwhile is in the save, which
+    // reads the file anew, or is seen once the import is over.
+    const DataFileWatcher::Hold hold(*DataWatcher);
     const std::string file = DataFileNativePath(CurrentFile);
-    LineList lines;
-    LoadAllLines(file, lines);
-    IdentityStore identities = IdentityStore::Load(file);
-    ContactsHeader header = ContactsHeaderFrom(lines);
-    VCardImportDialog dialog(std::move(cards), std::move(header), std::move(lines), identities,
-                             vcardUnknownKey_, this);
+    struct Read {
+        std::vector<VCard> cards;
+        LineList lines;
+        IdentityStore identities;
+        ContactsHeader header;
+    };
+    Read read = RunInBackground(this, QStringLiteral("vCard を読み込んでいます…"),
+                                [&paths, &file](WorkProgress& progress) {
+                                    Read read;
+                                    read.cards = ReadVCardFiles(paths, &progress);
+                                    LoadAllLines(file, read.lines);
+                                    read.identities = IdentityStore::Load(file);
+                                    read.header = ContactsHeaderFrom(read.lines);
+                                    return read;
+                                });
+    std::string& unknownKey = VCardNoReadingTabs[DataSetInUse()];
+    VCardImportDialog dialog(std::move(read.cards), std::move(read.header), std::move(read.lines),
+                             read.identities, unknownKey, this);
     dialog.move(x() + 20, y());
     if (ShowVCardImportModal(dialog) != QDialog::Accepted) {
         return;
     }
-    vcardUnknownKey_ = dialog.UnknownKey();
-    AddedLines added = ImportIntoFile(file, dialog.Plan(), identities);
+    unknownKey = dialog.UnknownKey();
+    IdentityStore& identities = read.identities;
+    const ImportPlan& plan = dialog.Plan();
+    AddedLines added = RunInBackground(
+        this, QStringLiteral("データファイルに保存しています…"),
+        [&](WorkProgress& progress) { return ImportIntoFile(file, plan, identities, &progress); });
     if (added.lines.empty() && added.updated == 0) {
         return;
     }

@@ -18,6 +18,7 @@ std::array<std::string, 4> DataFiles;
 std::array<std::string, 4> DataNames;
 std::int32_t DataNum = 0;
 std::string EditorPath;
+std::array<std::string, 4> VCardNoReadingTabs;
 
 namespace {
 
@@ -55,6 +56,12 @@ const Setting kSettings[] = {
     {"Data", "Name3", TextKey{&DataNames[3], "\x8e\x9e\x8d\x8f\x95\x5c\x82\x51", false}},
     {"Data", "num", IntegerKey{&DataNum, 0}},
     {"Edit", "Path", TextKey{&EditorPath, "notepad.exe", false}},
+    // The program's own, after the classic keys. Per data set, since each data file has tabs of
+    // its own: a group of one address book, a custom tab of a timetable.
+    {"Kanadex", "VCardNoReadingTab0", TextKey{&VCardNoReadingTabs[0], "1", false}},
+    {"Kanadex", "VCardNoReadingTab1", TextKey{&VCardNoReadingTabs[1], "1", false}},
+    {"Kanadex", "VCardNoReadingTab2", TextKey{&VCardNoReadingTabs[2], "1", false}},
+    {"Kanadex", "VCardNoReadingTab3", TextKey{&VCardNoReadingTabs[3], "1", false}},
 };
 
 std::optional<SettingsLocation> chosenLocation;

@@ -15,6 +15,9 @@ extern std::array<std::string, 4> DataFiles;
 extern std::array<std::string, 4> DataNames;
 extern std::int32_t DataNum;
 extern std::string EditorPath;
+// Per data set, the tab (its key) that vCards without a reading go to; one its data file does not
+// show stands for the first tab that file has.
+extern std::array<std::string, 4> VCardNoReadingTabs;
 
 // Where the settings file lies, and the program's folder, which holds the default data files
 // and in which a relative data file path is taken. Both in the file system's encoding: neither

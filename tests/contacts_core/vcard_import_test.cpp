@@ -13,6 +13,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,6 +497,51 @@ TEST_F(VCardImportTest, ImportSkipsCardsWrittenMeanwhileAndWritesNothingWhenNoth
     const std::string before = test::ReadBytes(file);
     EXPECT_TRUE(ImportIntoFile(file, plan, identities).lines.empty());
     EXPECT_EQ(test::ReadBytes(file), before);
+}
+
+// Each step of an import, cancelled, stops with WorkCancelled and leaves the file and the
+// identities as they were; the save commits as it begins to write, and a cancel then is too late.
+TEST_F(VCardImportTest, CancelledImportChangesNothingAndTheSaveCommitsAsItWrites) {
+    test::TempDir dir;
+    const std::string file = dir.File("book.csv");
+    SaveAllLines(file, SampleHeader());
+    const std::string before = test::ReadBytes(file);
+    const ImportPlan plan =
+        PlanImport(Cards("duplicates.vcf"), header_, header_.fields, "1", false, SampleHeader());
+    ASSERT_GT(plan.Count(CardOutcome::New), 0u);
+    const struct {
+        const char* step;
+        std::function<void(WorkProgress&)> run;
+    } kSteps[] = {
+        {"read", [&](WorkProgress& p) { ReadVCardFiles({FixturePath("duplicates.vcf")}, &p); }},
+        {"plan",
+         [&](WorkProgress& p) {
+             PlanImport(Cards("duplicates.vcf"), header_, header_.fields, "1", false,
+                        SampleHeader(), identities, nullptr, &p);
+         }},
+        {"save", [&](WorkProgress& p) { ImportIntoFile(file, plan, identities, &p); }},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.step);
+        WorkProgress progress;
+        ASSERT_TRUE(progress.Cancel());
+        EXPECT_THROW(step.run(progress), WorkCancelled);
+        EXPECT_EQ(test::ReadBytes(file), before);
+        EXPECT_TRUE(identities.empty());
+    }
+
+    WorkProgress planning;
+    const std::vector<VCard> cards = Cards("duplicates.vcf");
+    PlanImport(cards, header_, header_.fields, "1", false, SampleHeader(), identities, nullptr,
+               &planning);
+    EXPECT_EQ(planning.Total(), cards.size());
+
+    WorkProgress saving;
+    EXPECT_EQ(ImportIntoFile(file, plan, identities, &saving).lines.size(),
+              plan.Count(CardOutcome::New));
+    EXPECT_TRUE(saving.Committed());
+    EXPECT_FALSE(saving.Cancel());
+    EXPECT_NE(test::ReadBytes(file), before);
 }
 
 // Shift-JIS lines added to a file saved as UTF-8 would mix two encodings in one file.

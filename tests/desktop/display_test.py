@@ -45,6 +45,10 @@ SETTINGS = {
     ("Edit", "Path"): "mousepad",
 }
 
+# The same as the program writes it back: a file of an older version gains the program's own
+# keys, each data set's tab for vCards without a reading at the first group tab.
+WRITTEN = SETTINGS | {("Kanadex", f"VCardNoReadingTab{n}"): "1" for n in range(4)}
+
 # A header naming the fields and one group, and two entries in the group whose Shift-JIS bytes
 # hold a backslash as a second byte (ソ, 表), which must come back untouched.
 FIXTURE_LINES = [
@@ -324,8 +328,8 @@ def browse_add_and_close(display, program):
     display.activate(window)
     display.keys("alt+F4")
     program.wait_for_end()
-    check(program.settings() == SETTINGS,
-          f"the settings file holds {program.settings()}, not {SETTINGS}")
+    check(program.settings() == WRITTEN,
+          f"the settings file holds {program.settings()}, not {WRITTEN}")
     check(program.read("fixture.csv") == expected, "the data file changed after the add")
 
 
@@ -371,7 +375,7 @@ def first_start_without_data(display, program):
     display.keys("alt+F4")
     program.wait_for_end()
     settings = program.settings()
-    check(set(settings) == set(SETTINGS), f"the settings file holds the keys {sorted(settings)}")
+    check(set(settings) == set(WRITTEN), f"the settings file holds the keys {sorted(settings)}")
     # Stored relative to the program's folder, so that the data files move with it.
     check(settings[("Data", "File0")] == "tel.csv",
           f"File0 is {settings[('Data', 'File0')]}, not the tel.csv beside the program")

@@ -7,10 +7,17 @@
 #include "editing/tform3.h"
 #include "options/file_chooser.h"
 #include "readings/name_readings.h"
+#include "support/every_turn.h"
 #include "ui/question_box.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace kanadex {
 namespace {
@@ -240,6 +247,146 @@ TEST_F(Contacts, EditedRecordKeepsTheUidItCameWith) {
     EXPECT_NE(out.find("UID:phone-42\r\nFN:井上 陽\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("X-PHONETIC-LAST-NAME:いのうえ\r\n"), std::string::npos) << out;
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// An address book of many records and a file of as many new cards, each with its reading.
+std::string ManyRecords(int records) {
+    std::string bytes = kBook;
+    for (int i = 0; i < records; ++i) {
+        bytes +=
+            test::Cp932("あ,Person " + std::to_string(i) + ",03-" + std::to_string(i) + ",,,,") +
+            "\r\n";
+    }
+    return bytes;
+}
+
+std::string ManyCards(int cards) {
+    std::string vcards;
+    for (int i = 0; i < cards; ++i) {
+        const std::string n = std::to_string(i);
+        vcards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Card;" + n + ";;;\r\nFN:Card " + n +
+                  "\r\nX-PHONETIC-LAST-NAME:かーど\r\nTEL;TYPE=CELL:090-" + n + "\r\nEND:VCARD\r\n";
+    }
+    return vcards;
+}
+
+// The progress dialog of work running behind the window, and what it says.
+QString WorkShown(const QWidget& form) {
+    const auto* bar = form.findChild<QProgressBar*>();
+    return bar != nullptr ? bar->window()->findChild<QLabel*>()->text() : QString();
+}
+
+constexpr int kManyRecords = 20'000;
+constexpr int kManyCards = 5'000;
+
+// Reading the cards and building the preview run behind a progress dialog while the window's
+// event loop turns; ｷｬﾝｾﾙ in either leaves the file byte for byte as it was and opens no preview.
+TEST_F(Contacts, CancelWhileALargeImportIsReadOrPlannedChangesNothing) {
+    const auto form = Open(ManyRecords(kManyRecords));
+    const std::string book = test::ReadBytes(data());
+    test::WriteBytes(dir.File("many.vcf"), ManyCards(kManyCards));
+    Choose(dir.File("many.vcf"));
+    SetVCardImportAnswer([](VCardImportDialog&) { ADD_FAILURE() << "no preview"; });
+    const QString reading = QStringLiteral("vCard を読み込んでいます…");
+    const QString planning = QStringLiteral("プレビューを作っています…");
+    const QString cancelling = QStringLiteral("キャンセルしています…");
+    const struct {
+        QString step;
+        QStringList shown;  // by the progress, in turn
+    } kCases[] = {{reading, {reading, cancelling}}, {planning, {reading, planning, cancelling}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.step.toStdString());
+        QStringList shown;
+        const test::EveryTurn turn([&] {
+            const QString now = WorkShown(*form);
+            if (!now.isEmpty() && (shown.isEmpty() || shown.back() != now)) {
+                shown << now;
+            }
+            if (now == c.step) {
+                form->findChild<QProgressBar*>()->window()->findChild<QPushButton*>()->click();
+            }
+        });
+        form->mnuImportVCards->trigger();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        EXPECT_EQ(test::ReadBytes(data()), book);
+        EXPECT_FALSE(form->mnuUndo->isEnabled());
+    }
+}
+
+// The whole of a large import still makes one save and one step to take back, with the window's
+// loop turning while its parts run; the progress goes away with the work.
+TEST_F(Contacts, LargeImportIsOneSaveAndOneUndoStep) {
+    const auto form = Open(ManyRecords(kManyRecords));
+    const std::string book = test::ReadBytes(data());
+    test::WriteBytes(dir.File("many.vcf"), ManyCards(kManyCards));
+    Choose(dir.File("many.vcf"));
+    std::size_t planned = 0;
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        planned = dialog.Plan().Count(CardOutcome::New);
+        dialog.accept();
+    });
+    QStringList seen;
+    const test::EveryTurn turn([&] {
+        if (const QString shown = WorkShown(*form); !shown.isEmpty() && !seen.contains(shown)) {
+            seen << shown;
+        }
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(planned, static_cast<std::size_t>(kManyCards));
+    EXPECT_TRUE(seen.contains(QStringLiteral("vCard を読み込んでいます…")))
+        << seen.join(" ").toStdString();
+    EXPECT_EQ(WorkShown(*form), QString());
+    const std::string imported = test::ReadBytes(data());
+    EXPECT_EQ(std::count(imported.begin(), imported.end(), '\n'),
+              std::count(book.begin(), book.end(), '\n') + kManyCards);
+
+    ASSERT_TRUE(form->mnuUndo->isEnabled());
+    form->mnuUndo->trigger();
+    EXPECT_EQ(test::ReadBytes(data()), book);
+    EXPECT_FALSE(form->mnuUndo->isEnabled());
+}
+
+// Each data set keeps the tab for cards without a reading in the settings file; one its file
+// shows no tab for is the first group tab.
+TEST_F(Contacts, TheTabForCardsWithoutAReadingIsKeptPerDataSet) {
+    test::WriteBytes(dir.File("kanadex.INI"),
+                     "[Kanadex]\r\nVCardNoReadingTab0=2\r\nVCardNoReadingTab1=9\r\n");
+    const auto form = Open(kBook);
+    Choose(Fixture("no-reading.vcf"));
+    std::string offered;
+    std::string chosen = "3";
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        offered = dialog.UnknownKey();
+        dialog.UnknownChoice->setCurrentIndex(
+            dialog.UnknownChoice->findData(QByteArray::fromStdString(chosen)));
+        dialog.reject();
+    });
+    const struct {
+        QAction* dataSet;
+        std::string offered;
+    } kCases[] = {{form->smnu0, "2"}, {form->smnu1, "1"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.offered);
+        c.dataSet->trigger();
+        form->mnuImportVCards->trigger();
+        EXPECT_EQ(offered, c.offered);
+    }
+    // A choice counts once the import goes ahead.
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        dialog.UnknownChoice->setCurrentIndex(
+            dialog.UnknownChoice->findData(QByteArray::fromStdString(chosen)));
+        dialog.Substitute->setChecked(true);
+        dialog.accept();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    ASSERT_TRUE(form->close());
+    const std::string settings = test::ReadBytes(dir.File("kanadex.INI"));
+    EXPECT_NE(settings.find("[Kanadex]\r\nVCardNoReadingTab0=2\r\nVCardNoReadingTab1=3\r\n"),
+              std::string::npos)
+        << settings;
 }
 
 }  // namespace

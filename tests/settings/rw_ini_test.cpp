@@ -53,6 +53,7 @@ TEST_F(RwIniTest, MissingFileGivesEveryDefault) {
     EXPECT_EQ(Cp932ToUtf8(DataNames[3]), "時刻表２");
     EXPECT_EQ(DataNum, 0);
     EXPECT_EQ(EditorPath, "notepad.exe");
+    EXPECT_EQ(VCardNoReadingTabs, (std::array<std::string, 4>{"1", "1", "1", "1"}));
 }
 
 TEST_F(RwIniTest, DefaultDataFilesFollowTheProgramFolderOfEachRead) {
@@ -79,6 +80,10 @@ std::map<std::string, std::string> DefaultLines(const std::string& folder = "") 
         {"Name3", "Name3=\x8e\x9e\x8d\x8f\x95\x5c\x82\x51\r\n"},  // 時刻表２
         {"num", "num=0\r\n"},
         {"Path", "Path=notepad.exe\r\n"},
+        {"Tab0", "VCardNoReadingTab0=1\r\n"},
+        {"Tab1", "VCardNoReadingTab1=1\r\n"},
+        {"Tab2", "VCardNoReadingTab2=1\r\n"},
+        {"Tab3", "VCardNoReadingTab3=1\r\n"},
     };
 }
 
@@ -97,9 +102,29 @@ TEST_F(RwIniTest, FirstWriteCreatesTheFileWithAllKeys) {
     ReadIni();
     WriteIni();
     EXPECT_EQ(ReadBytes(nativeIni_),
-              Compose(DefaultLines(),
-                      {"[Pos]\r\n", "Left", "Top", "[Data]\r\n", "File0", "File1", "File2", "File3",
-                       "Name0", "Name1", "Name2", "Name3", "num", "[Edit]\r\n", "Path"}));
+              Compose(DefaultLines(), {"[Pos]\r\n",     "Left",  "Top",   "[Data]\r\n", "File0",
+                                       "File1",         "File2", "File3", "Name0",      "Name1",
+                                       "Name2",         "Name3", "num",   "[Edit]\r\n", "Path",
+                                       "[Kanadex]\r\n", "Tab0",  "Tab1",  "Tab2",       "Tab3"}));
+}
+
+// Each data set keeps its own tab for vCards without a reading, as bytes; a file of an older
+// version has none and gives the first group tab. An empty value stays empty, as any text key's.
+TEST_F(RwIniTest, NoReadingTabsArePerDataSetAndKeptAsBytes) {
+    WriteBytes(nativeIni_,
+               "[Pos]\r\nLeft=5\r\n[kanadex]\r\nVCardNoReadingTab1=6\r\n"
+               "VCardNoReadingTab2=\x82\xa0\r\nVCardNoReadingTab3=\r\n");
+    ReadIni();
+    EXPECT_EQ(VCardNoReadingTabs, (std::array<std::string, 4>{"1", "6", "\x82\xa0", ""}));
+
+    VCardNoReadingTabs[0] = "12";
+    WriteIni();
+    EXPECT_EQ(ReadBytes(nativeIni_),
+              "[Pos]\r\nLeft=5\r\nTop=100\r\n[kanadex]\r\nVCardNoReadingTab1=6\r\n"
+              "VCardNoReadingTab2=\x82\xa0\r\nVCardNoReadingTab3=\r\nVCardNoReadingTab0=12\r\n"
+              "[Data]\r\n" +
+                  Compose(DefaultLines(), {"File0", "File1", "File2", "File3", "Name0", "Name1",
+                                           "Name2", "Name3", "num", "[Edit]\r\n", "Path"}));
 }
 
 // Written by hand: other sections and keys, comments, LF line ends, names in other letter cases.
@@ -134,7 +159,8 @@ TEST_F(RwIniTest, WriteKeepsEverythingButTheSettingsValues) {
                        "\n[Other]\r\nTop=1\r\n[data]\r\nName0=\r\nName1=  \x89\xef\x8e\xd0  \r\n"
                        "NUM=0\r\nFile0=/d/\x95\x5c.csv\r\n",
                        "File1", "File2", "File3", "Name2", "Name3",
-                       "; end of data\r\n[Edit]\r\nPath=/usr/bin/\x83\x5c\r\n"}));
+                       "; end of data\r\n[Edit]\r\nPath=/usr/bin/\x83\x5c\r\n[Kanadex]\r\n", "Tab0",
+                       "Tab1", "Tab2", "Tab3"}));
 }
 
 // "josé" and "ツール〜" (U+301C, as Japanese input methods type it on Linux) have no CP932 form.
