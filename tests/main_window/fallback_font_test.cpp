@@ -3,6 +3,7 @@
 #include "main_window/name_list.h"
 
 #include "data_window.h"
+#include "design_places.h"
 #include "editing/tform3.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "options/tform2.h"
@@ -132,25 +133,19 @@ TEST_F(GrownWindowTest, WindowRowsAndControlsGrowByOneFactor) {
     ASSERT_GT(factor, 1.0);
     ExpectGrown(form->rect(), {0, 0, 242, 266}, factor);
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
-    struct Case {
-        QWidget* control;
-        QRect design;
-    };
-    const Case cases[] = {
-        {form->TabControl1, {0, 0, 242, 81}}, {form->Button1, {8, 56, 25, 17}},
-        {form->Button5, {168, 56, 25, 17}},   {form->ListBox1, {0, 82, 105, 110}},
-        {form->Label1, {104, 82, 0, 12}},     {form->Edit1, {136, 82, 105, 20}},
-        {form->Button6, {136, 104, 105, 16}}, {form->Edit4, {136, 168, 105, 20}},
-        {form->Label5, {0, 192, 0, 12}},      {form->Memo1, {0, 204, 241, 61}},
-    };
-    for (const Case& c : cases) {
+    for (const test::DesignPlace& c : test::DesignPlaces(*form)) {
         SCOPED_TRACE(c.control->metaObject()->className());
-        // A label is as wide as its caption.
-        const QRect design =
-            c.design.width() > 0
-                ? c.design
-                : QRect(c.design.topLeft(), QSize(c.control->width() / factor, c.design.height()));
-        ExpectGrown(c.control->geometry(), design, factor);
+        ExpectGrown(c.control->geometry(), c.design, factor);
+    }
+    // A label is as wide as its caption; its place and height grow.
+    const std::pair<BytesLabel*, QRect> labels[] = {{form->Label1, {104, 82, 0, 12}},
+                                                    {form->Label5, {0, 192, 0, 12}}};
+    for (const auto& [label, design] : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        ExpectGrown(
+            label->geometry(),
+            design.adjusted(0, 0, static_cast<int>(std::lround(label->width() / factor)), 0),
+            factor);
     }
     // Six 40-pixel tabs to a row; the row of the first group tab, selected at start, in front.
     const std::pair<int, QRect> tabs[] = {
