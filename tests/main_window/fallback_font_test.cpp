@@ -212,7 +212,7 @@ TEST_F(GrownWindowTest, NothingIsCutOrCovered) {
 }
 
 // The dialogs are laid out in the design's pixels too, and grow by the same factor: their
-// labels hold the face's lines.
+// labels and fields hold the face's lines.
 TEST_F(GrownWindowTest, DialogsGrowWithTheWindow) {
     auto form = OpenSample();
     ClickTab(*form, 10);
@@ -229,6 +229,17 @@ TEST_F(GrownWindowTest, DialogsGrowWithTheWindow) {
         dialog.close();
     });
     form->mnuEditClick();
+    EXPECT_TRUE(shown);
+
+    shown = false;
+    SetSearchAnswer([&](SearchDialog& dialog) {
+        shown = true;
+        ExpectGrown(dialog.rect(), {0, 0, 300, 240}, factor);
+        ExpectGrown(dialog.Count->geometry(), {8, 218, 284, 16}, factor);
+        ExpectLinesFit(*dialog.Query, dialog.Query->height());
+        dialog.close();
+    });
+    form->SearchClick();
     EXPECT_TRUE(shown);
 
     TForm2 settings;
