@@ -4,6 +4,7 @@
 #include "readings/name_readings.h"
 #include "records/field_rules.h"
 #include "ui/cp932_text.h"
+#include "ui/design_scale.h"
 #include "ui/error_box.h"
 #include "ui/window_look.h"
 
@@ -25,14 +26,14 @@ QLabel* MakeLabel(QWidget* parent, int left, int top) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    label->move(left, top);
+    label->move(Scaled(QPoint(left, top)));
     return label;
 }
 
 // The field beside the label bears its text as its accessible name, for screen readers.
 void SetLabelText(QLabel* label, const QString& text, QWidget* field = nullptr) {
     label->setText(text);
-    label->resize(label->sizeHint().width(), 12);
+    label->resize(label->sizeHint().width(), Scaled(12));
     if (field != nullptr) {
         field->setAccessibleName(text);
     }
@@ -40,7 +41,7 @@ void SetLabelText(QLabel* label, const QString& text, QWidget* field = nullptr) 
 
 QLineEdit* MakeEdit(QWidget* parent, int top) {
     auto* edit = new QLineEdit(parent);
-    edit->setGeometry(72, top, 153, 20);
+    edit->setGeometry(Scaled(QRect(72, top, 153, 20)));
     // No limit of the dialog's own: a longer stored value would be cut while it is shown.
     edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
@@ -48,7 +49,7 @@ QLineEdit* MakeEdit(QWidget* parent, int top) {
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
     auto* button = new QPushButton(caption, parent);
-    button->setGeometry(left, 248, 65, 25);
+    button->setGeometry(Scaled(QRect(left, 248, 65, 25)));
     // Neither is the default button: Enter in a field must not close the dialog.
     button->setAutoDefault(false);
     return button;
@@ -135,7 +136,7 @@ TForm3::TForm3(RecordDialogContent content, QWidget* parent, RecordSave save)
 
 void TForm3::BuildControls() {
     setFont(WindowFont());
-    setFixedSize(231, 280);
+    setFixedSize(Scaled(QSize(231, 280)));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -160,7 +161,7 @@ void TForm3::BuildControls() {
     Label5 = MakeLabel(this, 8, 168);
 
     Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(72, 168, 153, 73);
+    Memo1->setGeometry(Scaled(QRect(72, 168, 153, 73)));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

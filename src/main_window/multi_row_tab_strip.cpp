@@ -2,6 +2,7 @@
 
 #include "main_window/tab_strip_accessible.h"
 #include "ui/announce_selected.h"
+#include "ui/design_scale.h"
 #include "ui/scaled_bold.h"
 
 #include <QAccessible>
@@ -20,9 +21,10 @@ namespace kanadex {
 
 namespace {
 
-// Every tab has the same size whatever its caption, so that the rows line up in columns.
-constexpr int kTabWidth = 40;
-constexpr int kTabHeight = 16;
+// Every tab has the same size whatever its caption, so that the rows line up in columns; the
+// design's 40 x 16, grown with the window's rows.
+int TabWidth() { return Scaled(40); }
+int TabHeight() { return Scaled(16); }
 // A caption keeps this far from each side of its tab, clear of the tab's edges.
 constexpr int kCaptionInset = 2;
 
@@ -92,8 +94,8 @@ QRect MultiRowTabStrip::tabRect(int index) const {
     // Rows count back from the page: the selected tab's row is 0, and the rows after it in
     // index order follow behind it, wrapping round to the first.
     const int behindFront = (index / perRow - current_ / perRow + rows) % rows;
-    return {(index % perRow) * kTabWidth, (rows - 1 - behindFront) * kTabHeight, kTabWidth,
-            kTabHeight};
+    return {(index % perRow) * TabWidth(), (rows - 1 - behindFront) * TabHeight(), TabWidth(),
+            TabHeight()};
 }
 
 QRect MultiRowTabStrip::pageRect() const {
@@ -112,7 +114,7 @@ void MultiRowTabStrip::paintEvent(QPaintEvent*) {
     frame.shape = QTabBar::RoundedNorth;
     frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     frame.rect = pageRect().adjusted(0, -overlap, 0, 0);
-    frame.tabBarSize = QSize(std::min(count(), tabsPerRow()) * kTabWidth, rowsHeight());
+    frame.tabBarSize = QSize(std::min(count(), tabsPerRow()) * TabWidth(), rowsHeight());
     frame.tabBarRect = QRect(QPoint(0, 0), frame.tabBarSize);
     frame.selectedTabRect = tabRect(current_);
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
@@ -210,11 +212,11 @@ void MultiRowTabStrip::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-int MultiRowTabStrip::tabsPerRow() const { return std::max(1, width() / kTabWidth); }
+int MultiRowTabStrip::tabsPerRow() const { return std::max(1, width() / TabWidth()); }
 
 int MultiRowTabStrip::rowCount() const { return (count() + tabsPerRow() - 1) / tabsPerRow(); }
 
-int MultiRowTabStrip::rowsHeight() const { return rowCount() * kTabHeight; }
+int MultiRowTabStrip::rowsHeight() const { return rowCount() * TabHeight(); }
 
 int MultiRowTabStrip::tabAt(const QPoint& pos) const {
     for (int index = 0; index < count(); ++index) {

@@ -7,6 +7,7 @@
 #include "records/search_fold.h"
 #include "ui/cp932_text.h"
 #include "ui/announce_selected.h"
+#include "ui/design_scale.h"
 #include "ui/scaled_bold.h"
 #include "ui/window_look.h"
 
@@ -26,6 +27,9 @@ namespace kanadex {
 namespace {
 
 constexpr int kTextIndent = 2;
+
+// The design's row height, grown with the window where the face needs taller rows.
+int RowHeight() { return Scaled(kNameRowHeight); }
 
 // Kana as the search folds them, without blanks.
 std::u16string SoundOf(const std::u16string& kana) {
@@ -90,18 +94,19 @@ void NameList::setCurrentRow(int row) {
 }
 
 QRect NameList::rowRect(int row) const {
-    const int top = (row - verticalScrollBar()->value()) * kNameRowHeight;
-    return {0, top, viewport()->width(), kNameRowHeight};
+    const int top = (row - verticalScrollBar()->value()) * RowHeight();
+    return {0, top, viewport()->width(), RowHeight()};
 }
 
 // The row that is or would be at a height in the viewport, above or below it included, whether
 // there is a name in it or not.
 int NameList::rowAt(int y) const {
-    const int offset = y >= 0 ? y / kNameRowHeight : -((kNameRowHeight - 1 - y) / kNameRowHeight);
+    const int height = RowHeight();
+    const int offset = y >= 0 ? y / height : -((height - 1 - y) / height);
     return verticalScrollBar()->value() + offset;
 }
 
-int NameList::fullRowsInView() const { return std::max(viewport()->height() / kNameRowHeight, 1); }
+int NameList::fullRowsInView() const { return std::max(viewport()->height() / RowHeight(), 1); }
 
 // The list scrolls by whole rows, and the last row, once scrolled to, sits at the bottom.
 void NameList::updateScrollRange() {
@@ -297,7 +302,7 @@ void NameList::paintRows(QPainter& painter) const {
         // An empty list shows its focus on the row a first name would take.
         if (hasFocus()) {
             painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-            painter.drawRect(0, 0, viewport()->width() - 1, kNameRowHeight - 1);
+            painter.drawRect(0, 0, viewport()->width() - 1, RowHeight() - 1);
         }
         return;
     }
@@ -305,14 +310,14 @@ void NameList::paintRows(QPainter& painter) const {
     bold.setBold(true);
     painter.setFont(bold);
     const int first = verticalScrollBar()->value();
-    const int end = std::min(first + viewport()->height() / kNameRowHeight + 1, count());
+    const int end = std::min(first + viewport()->height() / RowHeight() + 1, count());
     for (int row = first; row < end; ++row) {
         const QRect rect = rowRect(row);
         const bool selected = row == current_;
         painter.fillRect(rect, selected ? kWhite : kNavy);
         painter.setPen(selected ? kNavy : kWhite);
         // The focus is a solid frame round the row, drawn under the name: the name's glyphs fill
-        // the row's 12 pixels, and a frame over them would make it hard to read.
+        // the row's height, and a frame over them would make it hard to read.
         if (selected && hasFocus()) {
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }

@@ -69,7 +69,8 @@ public:
         if (!list()->viewport()->rect().contains(pos)) {
             return nullptr;
         }
-        return child((pos.y() - list()->rowRect(0).top()) / kNameRowHeight);
+        const QRect first = list()->rowRect(0);
+        return child((pos.y() - first.top()) / first.height());
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Description) {

@@ -3,6 +3,7 @@
 #include "main_window/key_table.h"
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/name_list.h"
+#include "ui/design_scale.h"
 #include "ui/window_look.h"
 
 #include <QAbstractScrollArea>
@@ -40,9 +41,10 @@ void SetNavyLook(QWidget* widget) {
     widget->setPalette(palette);
 }
 
+// Places and sizes are the design's, grown with the rows where the face needs taller ones.
 template <class Control>
 Control* Place(Control* control, int left, int top, int width, int height) {
-    control->setGeometry(left, top, width, height);
+    control->setGeometry(Scaled(QRect(left, top, width, height)));
     return control;
 }
 
@@ -99,7 +101,7 @@ private:
 void TForm1::BuildControls() {
     const BoldWhileBuilding bold;
     setFont(WindowFont());
-    setFixedSize(242, 266);
+    setFixedSize(Scaled(QSize(242, 266)));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

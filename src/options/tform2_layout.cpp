@@ -5,6 +5,7 @@
 #include "options/mail_hp.h"
 #include "platform/code_page.h"
 #include "ui/cp932_text.h"
+#include "ui/design_scale.h"
 #include "ui/window_look.h"
 
 #include <QColor>
@@ -15,9 +16,17 @@ namespace kanadex {
 
 namespace {
 
+// Places and sizes are the design's, grown with the rows where the face needs taller ones.
 template <class Control>
 Control* Place(Control* control, int left, int top, int width, int height) {
-    control->setGeometry(left, top, width, height);
+    control->setGeometry(Scaled(QRect(left, top, width, height)));
+    return control;
+}
+
+// In the row of its label, at the label's height.
+template <class Control>
+Control* PlaceInRow(Control* control, const QLabel* row, int left, int width, int height) {
+    control->setGeometry(Scaled(QRect(left, 0, width, height)).translated(0, row->y()));
     return control;
 }
 
@@ -33,7 +42,7 @@ QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->move(left, top);
+    label->move(Scaled(QPoint(left, top)));
     label->adjustSize();
     return label;
 }
@@ -52,7 +61,7 @@ Label* MakeAboutLabel(QWidget* parent, int left, int top, const QString& text, c
     label->setFont(font);
     SetColor(label, color);
     label->setText(text);
-    label->move(left, top);
+    label->move(Scaled(QPoint(left, top)));
     label->adjustSize();
     return label;
 }
@@ -69,7 +78,7 @@ QLabel* MakeLinkLabel(QWidget* parent, int left, int top, const QString& text,
 
 // Named for screen readers by the label of its row.
 QLineEdit* MakeNameField(QWidget* parent, const QLabel* row) {
-    auto* edit = Place(new QLineEdit(parent), 48, row->y(), 65, 20);
+    auto* edit = PlaceInRow(new QLineEdit(parent), row, 48, 65, 20);
     edit->setToolTip(QStringLiteral("ﾃﾞｰﾀ名"));
     edit->setAccessibleName(row->text());
     return edit;
@@ -89,7 +98,7 @@ QLabel* MakePanel(QWidget* parent, int left, int top, int width) {
 
 // Its caption is only "...": screen readers name it by its row.
 QPushButton* MakeChooserButton(QWidget* parent, const QLabel* row) {
-    auto* button = Place(new QPushButton(QStringLiteral("..."), parent), 216, row->y(), 25, 25);
+    auto* button = PlaceInRow(new QPushButton(QStringLiteral("..."), parent), row, 216, 25, 25);
     button->setAccessibleName(row->text() + QStringLiteral(" 参照"));
     // Bold 12-pixel text in black; the window's face stands in for the system face.
     QFont font = WindowFont();
@@ -104,7 +113,7 @@ QPushButton* MakeChooserButton(QWidget* parent, const QLabel* row) {
 
 void TForm2::BuildControls() {
     setFont(WindowFont());
-    setFixedSize(246, 261);
+    setFixedSize(Scaled(QSize(246, 261)));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("設定"));
     move(237, 107);

@@ -3,6 +3,7 @@
 #include "readings/name_readings.h"
 #include "ui/answered_modal.h"
 #include "ui/cp932_text.h"
+#include "ui/design_scale.h"
 #include "ui/error_box.h"
 #include "ui/window_look.h"
 
@@ -128,13 +129,13 @@ SearchDialog::SearchDialog(DataFileSearch& search, const SearchCaptions& caption
                            QWidget* parent)
     : QDialog(parent), search_(search) {
     setFont(WindowFont());
-    setFixedSize(300, 240);
+    setFixedSize(Scaled(QSize(300, 240)));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("検索"));
 
     Query = new QLineEdit(this);
-    Query->setGeometry(8, 8, 284, 20);
+    Query->setGeometry(Scaled(QRect(8, 8, 284, 20)));
     Query->setClearButtonEnabled(true);
     Query->setAccessibleName(windowTitle());
     Query->installEventFilter(this);
@@ -144,7 +145,7 @@ SearchDialog::SearchDialog(DataFileSearch& search, const SearchCaptions& caption
     // a query that most of a million records hold cost more than the search. The table's rows
     // are of one fixed height, and only those on show are laid out and painted.
     Results = new ResultsTable(this);
-    Results->setGeometry(8, 34, 284, 180);
+    Results->setGeometry(Scaled(QRect(8, 34, 284, 180)));
     Results->setModel(results_);
     Results->setShowGrid(false);
     Results->setWordWrap(false);
@@ -160,12 +161,12 @@ SearchDialog::SearchDialog(DataFileSearch& search, const SearchCaptions& caption
     Results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Results->horizontalHeader()->setStretchLastSection(true);
-    Results->setColumnWidth(kNameColumn, 130);
-    Results->setColumnWidth(kPageColumn, 60);
+    Results->setColumnWidth(kNameColumn, Scaled(130));
+    Results->setColumnWidth(kPageColumn, Scaled(60));
     Results->installEventFilter(this);
 
     Count = new QLabel(this);
-    Count->setGeometry(8, 218, 284, 16);
+    Count->setGeometry(Scaled(QRect(8, 218, 284, 16)));
 
     // An input method's text in composition is no part of the field's text: only what is
     // committed searches.

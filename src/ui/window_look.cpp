@@ -19,6 +19,13 @@ namespace kanadex {
 namespace {
 
 constexpr int kDesignPixelSize = 12;
+// The smallest size at which a fallback face's names and captions stay easy to read: where its
+// lines at this size are taller than the design's rows, the rows grow instead of the text
+// shrinking further.
+constexpr int kLegiblePixelSize = 10;
+// A face whose lines would need rows larger than twice the design's is drawn smaller instead:
+// twice the design is the largest scale the windows are laid out for.
+constexpr int kLargestRowHeight = 2 * kDesignPixelSize;
 // Below this a fallback face is no longer legible, whatever it measures.
 constexpr int kSmallestPixelSize = 6;
 
@@ -52,28 +59,38 @@ const QString& DesignFace() {
     return face;
 }
 
-// The largest size at which the face's lines, ascent and descent, fit the 12-pixel rows and
-// labels that the windows are laid out with.
-int FittingPixelSize(const QString& face) {
+// The height of the face's lines, ascent and descent, in bold at this size.
+int LineHeight(const QString& face, int pixelSize) {
     QFont font(face);
     font.setBold(true);
-    for (int size = kDesignPixelSize; size > kSmallestPixelSize; --size) {
-        font.setPixelSize(size);
-        const QFontMetrics metrics(font);
-        if (metrics.ascent() + metrics.descent() <= kDesignPixelSize) {
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
+// The largest size at which the face's lines fit rows of this height.
+int FittingPixelSize(const QString& face, int rowHeight) {
+    for (int size = rowHeight; size > kSmallestPixelSize; --size) {
+        if (LineHeight(face, size) <= rowHeight) {
             return size;
         }
     }
     return kSmallestPixelSize;
 }
 
-QFont ChooseWindowFont() {
+// The windows' font and the height their 12-pixel rows are laid out with.
+struct WindowFace {
+    QFont font;
+    int rowHeight = kDesignPixelSize;
+};
+
+WindowFace ChooseWindowFace() {
     QFont font;
     const QString& design = DesignFace();
     if (!design.isEmpty()) {
         font.setFamily(design);
         font.setPixelSize(kDesignPixelSize);
-        return font;
+        return {font, kDesignPixelSize};
     }
     QString fallback = FirstInstalled(kGothicFaces);
     if (fallback.isEmpty()) {
@@ -82,8 +99,16 @@ QFont ChooseWindowFont() {
         fallback = japanese.isEmpty() ? font.family() : japanese.front();
     }
     font.setFamily(fallback);
-    font.setPixelSize(FittingPixelSize(fallback));
-    return font;
+    // Rows tall enough for the face's lines at a legible size, and the largest size they hold.
+    const int rowHeight =
+        std::clamp(LineHeight(fallback, kLegiblePixelSize), kDesignPixelSize, kLargestRowHeight);
+    font.setPixelSize(FittingPixelSize(fallback, rowHeight));
+    return {font, rowHeight};
+}
+
+const WindowFace& ChosenFace() {
+    static const WindowFace face = ChooseWindowFace();
+    return face;
 }
 
 // A palette keeps the desktop's colour for every role that is not marked as set in it.
@@ -100,10 +125,9 @@ QPalette EveryRoleSet(const QPalette& colours) {
 
 }  // namespace
 
-const QFont& WindowFont() {
-    static const QFont font = ChooseWindowFont();
-    return font;
-}
+const QFont& WindowFont() { return ChosenFace().font; }
+
+double DesignScale() { return static_cast<double>(ChosenFace().rowHeight) / kDesignPixelSize; }
 
 QFont WindowFontAt(int designPixelSize) {
     QFont font = WindowFont();

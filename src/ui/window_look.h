@@ -13,8 +13,14 @@ inline const QColor kNavy(0, 0, 128);
 
 // The windows' font, found once and the same in every locale: a proportional Japanese Gothic
 // face, 12 pixels high; without one, another face that draws Japanese, at the size at which its
-// lines fit the windows' 12-pixel rows.
+// lines fit the windows' rows.
 const QFont& WindowFont();
+
+// How much larger than their design the windows are laid out: 1 with the design face. A face
+// whose lines are taller than the design's 12-pixel rows at a legible size makes the rows grow
+// to hold them, and with them every place and size of the windows, as a display scale factor
+// would, rather than drawing the text smaller still.
+double DesignScale();
 
 // The window's face at the size that stands for a size of the design (the about area's 16
 // pixels): that size in the design face, smaller in the same measure as a fallback face is.

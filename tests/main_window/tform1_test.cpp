@@ -1,5 +1,6 @@
 #include "main_window/tform1.h"
 
+#include "design_places.h"
 #include "ui/error_box.h"
 #include "support/cp932.h"
 #include "main_window/multi_row_tab_strip.h"
@@ -688,18 +689,8 @@ TEST_F(MainWindowTest, LayoutStandsAtItsPixelPlaces) {
     EXPECT_EQ(form->size(), QSize(242, 266));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-    struct Case {
-        QWidget* control;
-        QRect geometry;
-    };
-    const Case cases[] = {
-        {form->TabControl1, {0, 0, 242, 81}}, {form->Button1, {8, 56, 25, 17}},
-        {form->Button5, {168, 56, 25, 17}},   {form->ListBox1, {0, 82, 105, 110}},
-        {form->Edit1, {136, 82, 105, 20}},    {form->Button6, {136, 104, 105, 16}},
-        {form->Edit4, {136, 168, 105, 20}},   {form->Memo1, {0, 204, 241, 61}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
+    for (const test::DesignPlace& c : test::DesignPlaces(*form)) {
+        EXPECT_EQ(c.control->geometry(), c.design) << c.control->metaObject()->className();
     }
     EXPECT_TRUE(form->TabControl1->pageRect().contains(form->Button1->geometry()));
 }

@@ -23,6 +23,8 @@ TEST(WindowLook, FontIsTheFaceWithTheDesignMetricsInEveryLocale) {
     EXPECT_EQ(WindowFontAt(16).pixelSize(), 16);
     EXPECT_EQ(WindowFontAt(16).family(), font.family());
     EXPECT_TRUE(CanDrawJapanese());
+    // Its lines fit the design's rows: nothing grows.
+    EXPECT_EQ(DesignScale(), 1.0);
 }
 
 // A dark desktop theme hands the application white text on dark backgrounds; the windows keep
