@@ -1,0 +1,102 @@
+// The sync commands as a timer or a script runs them: the program itself, the password on
+// standard input, no display.
+#include "sync/sync_fixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kanadex {
+namespace {
+
+using test::Radicale;
+
+struct Finished {
+    int code = -1;
+    std::string out, err;
+};
+
+class SyncCommandTest : public test::SyncFixture {
+protected:
+    Finished Kanadex(const std::vector<std::string>& arguments, const std::string& input) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(environment);
+        QStringList list;
+        for (const std::string& argument : arguments) {
+            list << QString::fromStdString(argument);
+        }
+        program.start(QStringLiteral(KANADEX_PROGRAM), list);
+        program.write(input.data(), static_cast<qint64>(input.size()));
+        program.closeWriteChannel();
+        EXPECT_TRUE(program.waitForFinished(60'000));
+        return {program.exitCode(), program.readAllStandardOutput().toStdString(),
+                program.readAllStandardError().toStdString()};
+    }
+    static std::string Password() { return std::string(Radicale::kPassword) + "\n"; }
+};
+
+TEST_F(SyncCommandTest, LinksAndSyncsWithThePasswordFromStandardInput) {
+    SyncState::Load(file_);  // a link of the fixture's own is replaced by the command's
+    WriteFile(test::kHeader + "\r\nあ,青木 一郎,03-1111-0001,,,,\r\n");
+    const Finished linked = Kanadex({"--link-carddav", server_.url(), "--user", Radicale::kUser,
+                                "--data-file", file_},
+                               Password());
+    EXPECT_EQ(linked.code, 0) << linked.err;
+    EXPECT_NE(linked.out.find("連絡先"), std::string::npos) << linked.out;
+    struct stat status {};
+    ASSERT_EQ(::stat(SyncState::StatePath(file_).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(test::ReadBytes(SyncState::StatePath(file_)).find(Radicale::kPassword),
+              std::string::npos);
+
+    const Finished synced = Kanadex({"--sync", "--data-file", file_}, Password());
+    EXPECT_EQ(synced.code, 0) << synced.err;
+    EXPECT_NE(synced.out.find("サーバー: 追加 1・更新 0・削除 0"), std::string::npos) << synced.out;
+    EXPECT_EQ(ServerCards().size(), 1u);
+}
+
+TEST_F(SyncCommandTest, RefusesWhatItMustNotDo) {
+    WriteFile(test::kHeader + "\r\nあ,青木 一郎,,,,,\r\nか,加藤 花子,,,,,\r\n");
+    ASSERT_EQ(Kanadex({"--sync", "--data-file", file_}, Password()).code, 0);
+    WriteFile(test::kHeader + "\r\n");
+    const std::string file = test::ReadBytes(file_);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"a password as an argument", {"--sync", "--password", "x"}, "", 2, "--password"},
+        {"link options with --sync", {"--sync", "--user", "alice"}, "", 2, "--link-carddav"},
+        {"no user to link", {"--link-carddav", server_.url()}, "", 2, "--user"},
+        {"wrong password", {"--sync", "--data-file", file_}, "wrong\n", 1, "パスワード"},
+        {"a mass delete", {"--sync", "--data-file", file_}, Password(), 1, "--allow-mass-delete"},
+        {"not linked", {"--sync", "--data-file", dir_.File("other.csv")}, "", 1,
+         "--link-carddav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Finished run = Kanadex(c.arguments, c.input);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(Radicale::kPassword), std::string::npos);
+        EXPECT_EQ(test::ReadBytes(file_), file);
+    }
+    EXPECT_EQ(ServerCards().size(), 2u);
+    const Finished allowed = Kanadex({"--sync", "--allow-mass-delete", "--data-file", file_}, Password());
+    EXPECT_EQ(allowed.code, 0) << allowed.err;
+    EXPECT_TRUE(ServerCards().empty());
+}
+
+}  // namespace
+}  // namespace kanadex
