@@ -94,10 +94,8 @@ std::string PasswordFor(const SyncLink& link, std::istream& in, std::ostream& er
 int Link(const std::map<std::string, std::string>& given, std::istream& in, std::ostream& out,
          std::ostream& err) {
     const std::string file = DataFileOf(given);
-    SyncLink link;
-    if (const std::optional<SyncLink>& linked = SyncState::Load(file).Link()) {
-        link = *linked;  // the interval and the certificates accepted before stay
-    }
+    // The interval and the certificates accepted before stay.
+    SyncLink link = SyncState::Load(file).Link().value_or(SyncLink());
     link.server = given.at("--link-carddav");
     link.user = given.at("--user");
     if (const auto fingerprint = given.find("--accept-certificate"); fingerprint != given.end()) {
