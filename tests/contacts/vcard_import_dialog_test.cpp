@@ -26,16 +26,17 @@ const LineList kFile = {test::Cp932("0,あ,電話,FAX,メール,携帯,メモ"),
                         test::Cp932("あ,青木 一郎,000-0000-0101,,,,")};
 
 QString Cell(const VCardImportDialog& dialog, int row, int column) {
-    return dialog.Preview->item(row, column)->text();
+    return dialog.Preview->model()->index(row, column).data().toString();
 }
 
 TEST(VCardImportDialogTest, PreviewShowsEachCardAsItWouldBeFiled) {
     VCardImportDialog dialog(Cards({"duplicates.vcf", "no-reading.vcf", "rfc6350-4.0.vcf"}),
                              ContactsHeaderFrom(kFile), kFile, IdentityStore(), "1");
-    ASSERT_EQ(dialog.Preview->rowCount(), 5);
-    ASSERT_EQ(dialog.Preview->columnCount(), 8);
-    EXPECT_EQ(dialog.Preview->horizontalHeaderItem(3)->text(), QStringLiteral("電話"));
-    EXPECT_EQ(dialog.Preview->horizontalHeaderItem(6)->text(), QStringLiteral("携帯"));
+    const QAbstractItemModel& preview = *dialog.Preview->model();
+    ASSERT_EQ(preview.rowCount(), 5);
+    ASSERT_EQ(preview.columnCount(), 8);
+    EXPECT_EQ(preview.headerData(3, Qt::Horizontal).toString(), QStringLiteral("電話"));
+    EXPECT_EQ(preview.headerData(6, Qt::Horizontal).toString(), QStringLiteral("携帯"));
     const QStringList park = {"朴 雪", "ぱく ゆき", "は", "+81-3-4444-5555", "", "park@example.jp",
                               "", "追加"};
     for (int column = 0; column < 8; ++column) {
@@ -92,7 +93,9 @@ TEST(VCardImportDialogTest, TabsAndReadingsAreChosenForAllOrPerRow) {
     EXPECT_EQ(key(1), "1");
     EXPECT_EQ(dialog.UnknownKey(), "1");
 
-    dialog.Preview->item(1, VCardImportDialog::kReadingColumn)->setText(QStringLiteral("すみす"));
+    dialog.Preview->model()->setData(
+        dialog.Preview->model()->index(1, VCardImportDialog::kReadingColumn),
+        QStringLiteral("すみす"));
     EXPECT_EQ(key(1), test::Cp932("す"));
     EXPECT_EQ(dialog.Plan().cards.at(1).line.substr(0, 3), test::Cp932("す,"));
     dialog.SetRowKey(0, "2");

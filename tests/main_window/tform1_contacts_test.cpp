@@ -100,8 +100,9 @@ TEST_F(Contacts, ACardWithoutFuriganaIsFiledByItsGuessedReading) {
     QString reading;
     QString tip;
     SetVCardImportAnswer([&](VCardImportDialog& dialog) {
-        reading = dialog.Preview->item(0, 1)->text();
-        tip = dialog.Preview->item(0, 1)->toolTip();
+        const QModelIndex cell = dialog.Preview->model()->index(0, 1);
+        reading = cell.data().toString();
+        tip = cell.data(Qt::ToolTipRole).toString();
         QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     form->mnuImportVCards->trigger();
@@ -123,7 +124,8 @@ TEST_F(Contacts, AReadingTypedInThePreviewIsTheNamesReadingFromThenOn) {
                      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:鬼頭;健;;;\r\nTEL:090-3\r\nEND:VCARD\r\n");
     Choose(dir.File("kitou.vcf"));
     SetVCardImportAnswer([](VCardImportDialog& dialog) {
-        dialog.Preview->item(0, 1)->setText(QStringLiteral("きとう けん"));
+        dialog.Preview->model()->setData(dialog.Preview->model()->index(0, 1),
+                                         QStringLiteral("きとう けん"));
         dialog.accept();
     });
     form->mnuImportVCards->trigger();
@@ -197,7 +199,10 @@ TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
     Choose(dir.File("aoki.vcf"));
     QString outcome;
     SetVCardImportAnswer([&](VCardImportDialog& dialog) {
-        outcome = dialog.Preview->item(0, VCardImportDialog::kOutcomeColumn)->text();
+        outcome = dialog.Preview->model()
+                      ->index(0, VCardImportDialog::kOutcomeColumn)
+                      .data()
+                      .toString();
         dialog.accept();
     });
     form->mnuImportVCards->trigger();
@@ -210,7 +215,8 @@ TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
 
     // Unticked, it changes nothing.
     SetVCardImportAnswer([](VCardImportDialog& dialog) {
-        dialog.Preview->item(0, 0)->setCheckState(Qt::Unchecked);
+        dialog.Preview->model()->setData(dialog.Preview->model()->index(0, 0), Qt::Unchecked,
+                                         Qt::CheckStateRole);
         EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
         dialog.accept();
     });
