@@ -38,52 +38,6 @@ QString KindName(CardField kind) {
     return QStringLiteral("なし");
 }
 
-// A key as its tab shows it: a kana, or a tab's number with its caption.
-QString KeyName(const ContactsHeader& header, const std::string& key) {
-    const std::string caption = header.TabCaption(key);
-    return caption.empty() ? ShownText(key) : ShownText(key) + " " + ShownText(caption);
-}
-
-// What changed in an update, field by field: "電話 000-1 → 000-2".
-QString Changes(const ImportCard& card, const ContactsHeader& header) {
-    QStringList changes;
-    for (int field = 2; field <= 7; ++field) {
-        const std::string_view before = GetFieldView(card.before, field);
-        const std::string_view after = GetFieldView(card.line, field);
-        if (before != after) {
-            const QString name = field == 2   ? QStringLiteral("名前")
-                                 : field == 7 ? QStringLiteral("メモ")
-                                              : ShownText(header.captions[field - 3]);
-            changes << QStringLiteral("%1 %2 → %3")
-                           .arg(name, ShownText(before).replace(QStringLiteral("<BR>"), " "),
-                                ShownText(after).replace(QStringLiteral("<BR>"), " "));
-        }
-    }
-    return QStringLiteral("更新: ") + changes.join(QStringLiteral("、"));
-}
-
-QString Outcome(const ImportCard& card, const ContactsHeader& header) {
-    switch (card.outcome) {
-        case CardOutcome::New:
-            if (!card.unstorable.empty()) {
-                return QStringLiteral("追加 (〓: %1)")
-                    .arg(QString::fromStdString(CharactersText(card.unstorable)));
-            }
-            return card.record.keyFromReading ? QStringLiteral("追加")
-                                              : QStringLiteral("追加 (読みなし)");
-        case CardOutcome::Update:
-            return Changes(card, header);
-        case CardOutcome::Duplicate:
-            return QStringLiteral("重複");
-        case CardOutcome::Unstorable:
-            return QStringLiteral("読み込まない (Shift-JIS にない文字: %1)")
-                .arg(QString::fromStdString(CharactersText(card.unstorable)));
-        case CardOutcome::Nameless:
-            return QStringLiteral("読み込まない (名前なし)");
-    }
-    return {};
-}
-
 // The key cell's editor: the tabs a new card may go to.
 class KeyDelegate : public QStyledItemDelegate {
 public:
@@ -179,14 +133,10 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     Substitute = new QCheckBox(QStringLiteral("Shift-JIS にない文字を「〓」にして読み込む"), this);
     layout->addWidget(Substitute);
 
-    Preview = new QTableWidget(this);
-    Preview->setColumnCount(8);
-    QStringList headings = {QStringLiteral("名前"), QStringLiteral("読み"), QStringLiteral("キー")};
-    for (const std::string& caption : header_.captions) {
-        headings << ShownText(caption);
-    }
-    headings << QStringLiteral("結果");
-    Preview->setHorizontalHeaderLabels(headings);
+    Preview = new QTableView(this);
+    preview_ =
+        new ImportPreviewModel(header_, Preview->palette().color(QPalette::PlaceholderText), this);
+    Preview->setModel(preview_);
     Preview->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     Preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     Preview->setItemDelegateForColumn(kKeyColumn, new KeyDelegate(this, header_));
@@ -220,8 +170,12 @@ VCardImportDialog::VCardImportDialog(std::vector<VCard> cards, ContactsHeader he
     connect(UnknownChoice, &QComboBox::currentIndexChanged, this,
             [this] { Guarded([this] { Replan(); }); });
     connect(Substitute, &QCheckBox::toggled, this, [this] { Guarded([this] { Replan(); }); });
-    connect(Preview, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { Guarded([this, item] { CellChanged(item); }); });
+    connect(preview_, &ImportPreviewModel::Ticked, this,
+            [this](int row, bool chosen) { Guarded([&] { SetRowChosen(row, chosen); }); });
+    connect(preview_, &ImportPreviewModel::ReadingTyped, this,
+            [this](int row, const QString& reading) {
+                Guarded([&] { SetRowReading(row, reading); });
+            });
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Replan();
@@ -236,14 +190,12 @@ std::string VCardImportDialog::UnknownKey() const {
 // window takes input until it is done. A plan the user cancels leaves the choices and the
 // preview as they were.
 void VCardImportDialog::Replan() {
-    std::array<CardField, 4> fields{};
-    for (int i = 0; i < 4; ++i) {
-        fields[i] = static_cast<CardField>(FieldChoices[i]->currentData().toInt());
-    }
+    const std::array<CardField, 4> fields = FieldKinds();
     const std::string unknownKey = UnknownKey();
     const bool substitute = Substitute->isChecked();
+    ImportPlan plan;
     try {
-        plan_ = RunInBackground(
+        plan = RunInBackground(
             isVisible() ? this : parentWidget(), QStringLiteral("プレビューを作っています…"),
             [&](WorkProgress& progress) {
                 return PlanImport(cards_, header_, fields, unknownKey, substitute, fileLines_,
@@ -252,13 +204,29 @@ void VCardImportDialog::Replan() {
     } catch (const EAbort&) {
         if (planned_) {
             ShowChoices(*planned_);
-            ShowPlan();
         }
         throw;
     }
     planned_ = CurrentChoices();
-    ApplyRowChoices();
-    ShowPlan();
+    const std::string tab = TabKey();
+    for (std::size_t i = 0; i < plan.cards.size(); ++i) {
+        ApplyRowChoice(plan.cards[i], rows_[i], tab);
+    }
+    preview_->SetPlan(std::move(plan));
+    ShowCounts();
+}
+
+std::array<CardField, 4> VCardImportDialog::FieldKinds() const {
+    std::array<CardField, 4> fields{};
+    for (int i = 0; i < 4; ++i) {
+        fields[i] = static_cast<CardField>(FieldChoices[i]->currentData().toInt());
+    }
+    return fields;
+}
+
+// The one tab for all cards; empty when each goes to its own.
+std::string VCardImportDialog::TabKey() const {
+    return TabChoice->currentData().toByteArray().toStdString();
 }
 
 VCardImportDialog::Choices VCardImportDialog::CurrentChoices() const {
@@ -287,31 +255,28 @@ void VCardImportDialog::ShowChoices(const Choices& choices) {
     rows_ = choices.rows;
 }
 
-// The one tab for all first, then what the user chose row by row.
-void VCardImportDialog::ApplyRowChoices() {
-    const std::string tab = TabChoice->currentData().toByteArray().toStdString();
-    for (std::size_t i = 0; i < plan_.cards.size(); ++i) {
-        ImportCard& card = plan_.cards[i];
-        const RowChoice& row = rows_[i];
-        card.chosen = row.chosen;
-        if (card.outcome != CardOutcome::New) {
-            continue;
-        }
-        if (row.reading) {
-            SetReading(card, *row.reading, header_);
-        }
-        if (row.key) {
-            FileUnder(card, *row.key);
-        } else if (!tab.empty()) {
-            FileUnder(card, tab);
-        }
+// The one tab for all first, then what the user chose for the row.
+void VCardImportDialog::ApplyRowChoice(ImportCard& card, const RowChoice& row,
+                                       const std::string& tab) const {
+    card.chosen = row.chosen;
+    if (card.outcome != CardOutcome::New) {
+        return;
+    }
+    if (row.reading) {
+        SetReading(card, *row.reading, header_);
+    }
+    if (row.key) {
+        FileUnder(card, *row.key);
+    } else if (!tab.empty()) {
+        FileUnder(card, tab);
     }
 }
 
 std::vector<std::pair<std::string, std::string>> VCardImportDialog::TypedReadings() const {
     std::vector<std::pair<std::string, std::string>> typed;
-    for (std::size_t i = 0; i < plan_.cards.size(); ++i) {
-        const ImportCard& card = plan_.cards[i];
+    const ImportPlan& plan = Plan();
+    for (std::size_t i = 0; i < plan.cards.size(); ++i) {
+        const ImportCard& card = plan.cards[i];
         const std::optional<std::string>& reading = rows_[i].reading;
         if (reading && !reading->empty() && card.chosen && card.outcome == CardOutcome::New) {
             typed.emplace_back(GetField(card.line, 2), *reading);
@@ -324,66 +289,32 @@ void VCardImportDialog::SetRowReading(int row, const QString& reading) {
     RowChoice& choice = rows_.at(static_cast<std::size_t>(row));
     choice.reading = reading.trimmed().toStdString();
     choice.key.reset();
-    Replan();
+    RowChanged(row);
 }
 
 void VCardImportDialog::SetRowKey(int row, const std::string& key) {
     rows_.at(static_cast<std::size_t>(row)).key = key;
-    Replan();
+    RowChanged(row);
 }
 
-void VCardImportDialog::CellChanged(QTableWidgetItem* item) {
-    if (showing_) {
-        return;
-    }
-    const int row = item->row();
-    if (item->column() == 0) {
-        rows_.at(static_cast<std::size_t>(row)).chosen = item->checkState() == Qt::Checked;
-        plan_.cards.at(static_cast<std::size_t>(row)).chosen = item->checkState() == Qt::Checked;
-        ShowCounts();
-    } else if (item->column() == kReadingColumn) {
-        SetRowReading(row, item->text());
-    }
+void VCardImportDialog::SetRowChosen(int row, bool chosen) {
+    rows_.at(static_cast<std::size_t>(row)).chosen = chosen;
+    RowChanged(row);
 }
 
-void VCardImportDialog::ShowPlan() {
-    showing_ = true;
-    Preview->setRowCount(static_cast<int>(plan_.cards.size()));
-    for (int row = 0; row < Preview->rowCount(); ++row) {
-        const ImportCard& card = plan_.cards[static_cast<std::size_t>(row)];
-        const ContactRecord& r = card.record;
-        const QStringList texts = {QString::fromStdString(r.name),
-                                   QString::fromStdString(r.reading),
-                                   KeyName(header_, r.key),
-                                   QString::fromStdString(r.details[0]),
-                                   QString::fromStdString(r.details[1]),
-                                   QString::fromStdString(r.details[2]),
-                                   QString::fromStdString(r.details[3]),
-                                   Outcome(card, header_)};
-        const bool importable =
-            card.outcome == CardOutcome::New || card.outcome == CardOutcome::Update;
-        for (int column = 0; column < texts.size(); ++column) {
-            auto* item = new QTableWidgetItem(texts[column]);
-            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-            if (column == 0 && importable) {
-                flags |= Qt::ItemIsUserCheckable;
-                item->setCheckState(card.chosen ? Qt::Checked : Qt::Unchecked);
-            }
-            if ((column == kReadingColumn || column == kKeyColumn) &&
-                card.outcome == CardOutcome::New) {
-                flags |= Qt::ItemIsEditable;
-            }
-            item->setFlags(flags);
-            Preview->setItem(row, column, item);
+// A row's choice changes its card alone, and no other card's outcome: a new card is made again
+// as the plan made it, with the row's choices on it, and only its row shows anew. The choices
+// the plan was made with take the row's, so that a later plan the user cancels keeps them.
+void VCardImportDialog::RowChanged(int row) {
+    const auto i = static_cast<std::size_t>(row);
+    planned_->rows.at(i) = rows_[i];
+    preview_->ChangeCard(row, [&](ImportCard& card) {
+        if (card.outcome == CardOutcome::New) {
+            card = ImportedCard(cards_[i], header_, FieldKinds(), UnknownKey(),
+                                Substitute->isChecked(), &ProgramReadings());
         }
-        // A guessed reading shows greyed, as a guess, with what it is in its tooltip.
-        if (r.readingGuessed) {
-            QTableWidgetItem* reading = Preview->item(row, 1);
-            reading->setForeground(Preview->palette().color(QPalette::PlaceholderText));
-            reading->setToolTip(QStringLiteral("推測した読み"));
-        }
-    }
-    showing_ = false;
+        ApplyRowChoice(card, rows_[i], TabKey());
+    });
     ShowCounts();
 }
 
@@ -391,7 +322,8 @@ void VCardImportDialog::ShowCounts() {
     std::size_t added = 0;
     std::size_t updated = 0;
     std::size_t unknown = 0;
-    for (const ImportCard& card : plan_.cards) {
+    const ImportPlan& plan = Plan();
+    for (const ImportCard& card : plan.cards) {
         if (!card.chosen) {
             continue;
         }
@@ -402,14 +334,14 @@ void VCardImportDialog::ShowCounts() {
     Counts->setText(QStringLiteral("%1 件のうち 追加 %2 件、更新 %3 件、重複 %4 件、Shift-JIS にない"
                                    "文字のため読み込まない %5 件、名前のない %8 件。"
                                    "読みの分からない %6 件はキー「%7」に入ります。")
-                        .arg(plan_.cards.size())
+                        .arg(plan.cards.size())
                         .arg(added)
                         .arg(updated)
-                        .arg(plan_.Count(CardOutcome::Duplicate))
-                        .arg(plan_.Count(CardOutcome::Unstorable))
+                        .arg(plan.Count(CardOutcome::Duplicate))
+                        .arg(plan.Count(CardOutcome::Unstorable))
                         .arg(unknown)
                         .arg(KeyName(header_, UnknownKey()))
-                        .arg(plan_.Count(CardOutcome::Nameless)));
+                        .arg(plan.Count(CardOutcome::Nameless)));
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(added + updated > 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/import_preview_model.h"
 #include "contacts_core/identity_store.h"
 #include "contacts_core/vcard_import.h"
 
@@ -8,7 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <array>
 #include <functional>
@@ -29,9 +30,9 @@ class VCardImportDialog : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kReadingColumn = 1;
-    static constexpr int kKeyColumn = 2;
-    static constexpr int kOutcomeColumn = 7;
+    static constexpr int kReadingColumn = ImportPreviewModel::kReadingColumn;
+    static constexpr int kKeyColumn = ImportPreviewModel::kKeyColumn;
+    static constexpr int kOutcomeColumn = ImportPreviewModel::kOutcomeColumn;
 
     // fileLines: the data file's lines as read when the dialog opens, to find the same people;
     // identities: the data file's. unknownKey: where cards without a
@@ -40,7 +41,7 @@ public:
                       const IdentityStore& identities, const std::string& unknownKey,
                       QWidget* parent = nullptr);
 
-    const ImportPlan& Plan() const { return plan_; }
+    const ImportPlan& Plan() const { return preview_->Plan(); }
     // The readings the user typed in the preview for the cards to be added, each with the
     // card's name as the file will hold it (CP932).
     std::vector<std::pair<std::string, std::string>> TypedReadings() const;
@@ -51,12 +52,14 @@ public:
     void SetRowReading(int row, const QString& reading);
     // The tab of a row, by its key (CP932).
     void SetRowKey(int row, const std::string& key);
+    // Whether a row's card comes in.
+    void SetRowChosen(int row, bool chosen);
 
     std::array<QComboBox*, 4> FieldChoices{};
     QComboBox* TabChoice = nullptr;      // each card's own tab, or one tab for all
     QComboBox* UnknownChoice = nullptr;  // the tab of the cards without a reading
     QCheckBox* Substitute = nullptr;
-    QTableWidget* Preview = nullptr;
+    QTableView* Preview = nullptr;
     QLabel* Counts = nullptr;
     QDialogButtonBox* Buttons = nullptr;
 
@@ -78,21 +81,21 @@ private:
     };
 
     void Replan();
+    std::array<CardField, 4> FieldKinds() const;
+    std::string TabKey() const;
     Choices CurrentChoices() const;
     void ShowChoices(const Choices& choices);
-    void ApplyRowChoices();
-    void ShowPlan();
+    void ApplyRowChoice(ImportCard& card, const RowChoice& row, const std::string& tab) const;
+    void RowChanged(int row);
     void ShowCounts();
-    void CellChanged(QTableWidgetItem* item);
 
     std::vector<VCard> cards_;
     ContactsHeader header_;
     LineList fileLines_;
     IdentityStore identities_;
-    ImportPlan plan_;
+    ImportPreviewModel* preview_ = nullptr;  // holds the plan
     std::vector<RowChoice> rows_;
     std::optional<Choices> planned_;
-    bool showing_ = false;
 };
 
 // Shows the dialog modally and returns its result once it has closed. Tests take the person's

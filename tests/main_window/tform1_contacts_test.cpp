@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace kanadex {
@@ -99,15 +100,20 @@ TEST_F(Contacts, ACardWithoutFuriganaIsFiledByItsGuessedReading) {
     Choose(dir.File("google.vcf"));
     QString reading;
     QString tip;
+    bool greyed = false;
     SetVCardImportAnswer([&](VCardImportDialog& dialog) {
-        reading = dialog.Preview->item(0, 1)->text();
-        tip = dialog.Preview->item(0, 1)->toolTip();
+        const QModelIndex cell = dialog.Preview->model()->index(0, 1);
+        reading = cell.data().toString();
+        tip = cell.data(Qt::ToolTipRole).toString();
+        greyed = cell.data(Qt::ForegroundRole).value<QColor>() ==
+                 dialog.Preview->palette().color(QPalette::PlaceholderText);
         QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     form->mnuImportVCards->trigger();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(reading, QStringLiteral("やまだ"));
     EXPECT_EQ(tip, QStringLiteral("推測した読み"));
+    EXPECT_TRUE(greyed);
     EXPECT_NE(test::ReadBytes(data()).find(test::Cp932("や,山田 太郎,")), std::string::npos);
 
     form->TabControl1->setCurrentIndex(7);
@@ -123,7 +129,8 @@ TEST_F(Contacts, AReadingTypedInThePreviewIsTheNamesReadingFromThenOn) {
                      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:鬼頭;健;;;\r\nTEL:090-3\r\nEND:VCARD\r\n");
     Choose(dir.File("kitou.vcf"));
     SetVCardImportAnswer([](VCardImportDialog& dialog) {
-        dialog.Preview->item(0, 1)->setText(QStringLiteral("きとう けん"));
+        dialog.Preview->model()->setData(dialog.Preview->model()->index(0, 1),
+                                         QStringLiteral("きとう けん"));
         dialog.accept();
     });
     form->mnuImportVCards->trigger();
@@ -197,7 +204,10 @@ TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
     Choose(dir.File("aoki.vcf"));
     QString outcome;
     SetVCardImportAnswer([&](VCardImportDialog& dialog) {
-        outcome = dialog.Preview->item(0, VCardImportDialog::kOutcomeColumn)->text();
+        outcome = dialog.Preview->model()
+                      ->index(0, VCardImportDialog::kOutcomeColumn)
+                      .data()
+                      .toString();
         dialog.accept();
     });
     form->mnuImportVCards->trigger();
@@ -210,7 +220,8 @@ TEST_F(Contacts, ChangedCardUpdatesItsRecord) {
 
     // Unticked, it changes nothing.
     SetVCardImportAnswer([](VCardImportDialog& dialog) {
-        dialog.Preview->item(0, 0)->setCheckState(Qt::Unchecked);
+        dialog.Preview->model()->setData(dialog.Preview->model()->index(0, 0), Qt::Unchecked,
+                                         Qt::CheckStateRole);
         EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
         dialog.accept();
     });
@@ -387,6 +398,74 @@ TEST_F(Contacts, TheTabForCardsWithoutAReadingIsKeptPerDataSet) {
     EXPECT_NE(settings.find("[Kanadex]\r\nVCardNoReadingTab0=2\r\nVCardNoReadingTab1=3\r\n"),
               std::string::npos)
         << settings;
+}
+
+// A 50,000-card plan opens in the preview whole, a row for each card, and the window's loop
+// turns while the cards are read, while the plan is made (the preview there but not yet shown)
+// and while the import is saved.
+TEST_F(Contacts, FiftyThousandCardsOpenInThePreviewWithTheLoopTurning) {
+    constexpr int kCards = 50'000;
+    const auto form = Open(kBook);
+    const std::string book = test::ReadBytes(data());
+    test::WriteBytes(dir.File("many.vcf"), ManyCards(kCards));
+    Choose(dir.File("many.vcf"));
+    int rows = 0;
+    QString last;
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        rows = dialog.Preview->model()->rowCount();
+        last = dialog.Preview->model()->index(kCards - 1, 0).data().toString();
+        dialog.accept();
+    });
+    std::map<std::string, int> turns;
+    const test::EveryTurn turn([&] {
+        const auto* preview = form->findChild<VCardImportDialog*>();
+        ++turns[preview == nullptr                          ? "reading"
+                : preview->result() == QDialog::Accepted ? "saving"
+                                                          : "planning"];
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(rows, kCards);
+    EXPECT_EQ(last, QStringLiteral("Card 49999"));
+    for (const char* step : {"reading", "planning", "saving"}) {
+        EXPECT_GT(turns[step], 0) << step;
+    }
+    const std::string imported = test::ReadBytes(data());
+    EXPECT_EQ(std::count(imported.begin(), imported.end(), '\n'),
+              std::count(book.begin(), book.end(), '\n') + kCards);
+}
+
+// What the user chose row by row (a reading typed, a card unticked) stays when a new plan for
+// another choice is cancelled, and the next plan keeps it.
+TEST_F(Contacts, RowChoicesOutliveACancelledPlan) {
+    const auto form = Open(ManyRecords(kManyRecords));
+    test::WriteBytes(dir.File("many.vcf"), ManyCards(kManyCards));
+    Choose(dir.File("many.vcf"));
+    SetVCardImportAnswer([&](VCardImportDialog& dialog) {
+        QAbstractItemModel& preview = *dialog.Preview->model();
+        preview.setData(preview.index(1, VCardImportDialog::kReadingColumn),
+                        QStringLiteral("すずき"));
+        preview.setData(preview.index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        {
+            const test::EveryTurn turn([&] {
+                if (WorkShown(*form) == QStringLiteral("プレビューを作っています…")) {
+                    form->findChild<QProgressBar*>()->window()->findChild<QPushButton*>()->click();
+                }
+            });
+            dialog.FieldChoices[0]->setCurrentText(QStringLiteral("携帯"));
+        }
+        EXPECT_EQ(dialog.FieldChoices[0]->currentText(), QStringLiteral("電話"));
+        dialog.FieldChoices[1]->setCurrentText(QStringLiteral("なし"));
+        ASSERT_EQ(dialog.FieldChoices[1]->currentText(), QStringLiteral("なし"));
+        EXPECT_FALSE(dialog.Plan().cards.at(0).chosen);
+        EXPECT_EQ(preview.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(dialog.Plan().cards.at(1).record.key, test::Cp932("す"));
+        EXPECT_EQ(preview.index(1, VCardImportDialog::kReadingColumn).data().toString(),
+                  QStringLiteral("すずき"));
+        dialog.reject();
+    });
+    form->mnuImportVCards->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 }  // namespace
