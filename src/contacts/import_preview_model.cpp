@@ -72,6 +72,14 @@ void ImportPreviewModel::SetPlan(ImportPlan plan) {
     endResetModel();
 }
 
+ImportPlan ImportPreviewModel::TakePlan() {
+    beginResetModel();
+    ImportPlan plan = std::move(plan_);
+    plan_ = {};
+    endResetModel();
+    return plan;
+}
+
 void ImportPreviewModel::ChangeCard(int row, const std::function<void(ImportCard&)>& change) {
     change(plan_.cards.at(static_cast<std::size_t>(row)));
     emit dataChanged(index(row, 0), index(row, kColumns - 1));

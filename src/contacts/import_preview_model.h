@@ -35,6 +35,8 @@ public:
     const ImportPlan& Plan() const { return plan_; }
     // A plan made anew: every row shows anew.
     void SetPlan(ImportPlan plan);
+    // The plan, taken away: the model is empty after.
+    ImportPlan TakePlan();
     // One card changed where it stands: its row alone shows anew.
     void ChangeCard(int row, const std::function<void(ImportCard&)>& change);
 

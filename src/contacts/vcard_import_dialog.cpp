@@ -272,6 +272,13 @@ void VCardImportDialog::ApplyRowChoice(ImportCard& card, const RowChoice& row,
     }
 }
 
+VCardImportDialog::Held VCardImportDialog::Release() {
+    Held held{preview_->TakePlan(), std::move(cards_), std::move(fileLines_)};
+    cards_.clear();
+    fileLines_.clear();
+    return held;
+}
+
 std::vector<std::pair<std::string, std::string>> VCardImportDialog::TypedReadings() const {
     std::vector<std::pair<std::string, std::string>> typed;
     const ImportPlan& plan = Plan();

@@ -48,6 +48,16 @@ public:
     // The key (CP932) the cards without a reading go to.
     std::string UnknownKey() const;
 
+    // What the dialog holds, handed over once it has closed: the plan to import, and the cards
+    // and lines it was made of, so that a large import is saved and dropped off the window's
+    // thread. The dialog shows nothing after.
+    struct Held {
+        ImportPlan plan;
+        std::vector<VCard> cards;
+        LineList fileLines;
+    };
+    Held Release();
+
     // The reading of a row as the user gives it; the row's key follows it.
     void SetRowReading(int row, const QString& reading);
     // The tab of a row, by its key (CP932).

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -46,8 +47,9 @@ void TForm1::ImportVCardsClick() {
 // in under its key. Reading the files, building the preview and saving run behind a progress
 // dialog, on a thread of their own, with copies of what they need; what they make comes back here.
 void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
-    // Declared first, so that it runs after the cards and the file's lines are gone.
-    const GiveFreedMemoryBack giveBack;
+    // Declared first, so that it runs after the cards and the file's lines are gone, unless the
+    // save handed them back already.
+    GiveFreedMemoryBack giveBack;
     // The import's own save is no change from outside. One made meanwhile is in the save, which
     // reads the file anew, or is seen once the import is over.
     const DataFileWatcher::Hold hold(*DataWatcher);
@@ -75,11 +77,38 @@ void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
         return;
     }
     unknownKey = dialog.UnknownKey();
-    IdentityStore& identities = read.identities;
-    const ImportPlan& plan = dialog.Plan();
-    AddedLines added = RunInBackground(
+    const std::vector<std::pair<std::string, std::string>> typed = dialog.TypedReadings();
+    // The identities are saved, and the plan, the cards and the lines dropped and their memory
+    // handed back, with the data file's save: at tens of thousands of cards each takes a good
+    // part of a second.
+    struct Saved {
+        AddedLines added;
+        std::exception_ptr identitiesFault;
+    };
+    Saved saved = RunInBackground(
         this, QStringLiteral("データファイルに保存しています…"),
-        [&](WorkProgress& progress) { return ImportIntoFile(file, plan, identities, &progress); });
+        [&file, held = dialog.Release(), identities = std::move(read.identities)](
+            WorkProgress& progress) mutable {
+            Saved saved;
+            saved.added = ImportIntoFile(file, held.plan, identities, &progress);
+            // The file holds the import now: a state file that cannot be written loses only
+            // identities, and the import stays one step to take back.
+            if (!saved.added.lines.empty() || saved.added.updated > 0) {
+                try {
+                    identities.Save();
+                } catch (...) {
+                    saved.identitiesFault = std::current_exception();
+                }
+            }
+            {
+                const VCardImportDialog::Held dropped = std::move(held);
+                const IdentityStore droppedIdentities = std::move(identities);
+            }
+            ReturnFreedMemory();
+            return saved;
+        });
+    giveBack.Given();
+    AddedLines& added = saved.added;
     if (added.lines.empty() && added.updated == 0) {
         return;
     }
@@ -88,10 +117,12 @@ void TForm1::ImportVCardFiles(const std::vector<std::string>& paths) {
     UpdateUndoItems();
     FillNameList();
     ShowDetail();
-    identities.Save();
     // A reading typed in the preview is the user's reading of that name from now on.
-    for (const auto& [name, reading] : dialog.TypedReadings()) {
+    for (const auto& [name, reading] : typed) {
         ProgramReadings().SetTyped(name, reading);
+    }
+    if (saved.identitiesFault) {
+        std::rethrow_exception(saved.identitiesFault);
     }
 }
 

@@ -7,12 +7,23 @@ namespace kanadex {
 // megabytes the program may never need again; the allocator keeps it for reuse unless told.
 void ReturnFreedMemory();
 
-// Returns freed memory when it goes out of scope, for a command that frees much as it ends.
-struct GiveFreedMemoryBack {
+// Returns freed memory when it goes out of scope, for a command that frees much as it ends. A
+// pass over the heap costs in proportion to the free memory it holds (about 0.1 s after a large
+// import), so a command that has already handed its memory back elsewhere says so.
+class GiveFreedMemoryBack {
+public:
     GiveFreedMemoryBack() = default;
     GiveFreedMemoryBack(const GiveFreedMemoryBack&) = delete;
     GiveFreedMemoryBack& operator=(const GiveFreedMemoryBack&) = delete;
-    ~GiveFreedMemoryBack() { ReturnFreedMemory(); }
+    ~GiveFreedMemoryBack() {
+        if (!given_) {
+            ReturnFreedMemory();
+        }
+    }
+    void Given() { given_ = true; }
+
+private:
+    bool given_ = false;
 };
 
 }  // namespace kanadex
