@@ -36,9 +36,4 @@ void SyncProgress::Begin() {
 
 void SyncProgress::ShowStage(const QString& stage) { Stage->setText(stage); }
 
-void SyncProgress::End() {
-    showLater_.stop();
-    hide();
-}
-
 }  // namespace kanadex

@@ -18,7 +18,6 @@ public:
     // Shows once the sync has taken a moment: a quick one would only flash it.
     void Begin();
     void ShowStage(const QString& stage);
-    void End();
 
     QLabel* Stage = nullptr;
 

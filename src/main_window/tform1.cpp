@@ -35,11 +35,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildMenus();
     DataWatcher = new DataFileWatcher(this);
     syncThread_ = new SyncThread(this);
-    syncProgress_ = new SyncProgress(this);
     syncTimer_ = new QTimer(this);
     WireEvents();
     Guarded([this] { FormCreate(); });
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     connect(TabControl1, &MultiRowTabStrip::currentChanged, this,
@@ -76,7 +77,6 @@ void TForm1::WireEvents() {
     }
     connect(DataWatcher, &DataFileWatcher::changed, this,
             [this] { Guarded([this] { DataFileChanged(); }); });
-    connect(syncThread_, &SyncThread::progress, syncProgress_, &SyncProgress::ShowStage);
     connect(syncThread_, &SyncThread::finished, this, [this] { Guarded([this] { SyncEnded(); }); });
     connect(syncTimer_, &QTimer::timeout, this, [this] { Guarded([this] { IntervalSync(); }); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ class TForm1 : public QWidget {
 public:
     // Builds the window and runs FormCreate; an error there is shown and the window still opens.
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     void FormCreate();
     void FormClose();
@@ -206,7 +208,8 @@ private:
     EditHistory History;  // of the data file in use
     std::optional<SyncLink> syncLink_;  // of the data file in use
     SyncThread* syncThread_ = nullptr;
-    SyncProgress* syncProgress_ = nullptr;
+    // Made for a sync from the menu, while it runs.
+    std::unique_ptr<SyncProgress> syncProgress_;
     QTimer* syncTimer_ = nullptr;
     bool syncByUser_ = false;
     // The keyring is being asked, in a loop of this thread, for a sync about to start.

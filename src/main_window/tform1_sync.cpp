@@ -84,6 +84,8 @@ void TForm1::StartSync(bool byUser, std::string password) {
         if (syncLink_->intervalMinutes > 0 && !syncTimer_->isActive()) {
             syncTimer_->start(std::chrono::minutes(syncLink_->intervalMinutes));
         }
+        syncProgress_ = std::make_unique<SyncProgress>(this);
+        connect(syncThread_, &SyncThread::progress, syncProgress_.get(), &SyncProgress::ShowStage);
         syncProgress_->Begin();
     }
     syncHold_.emplace(*DataWatcher);
@@ -94,7 +96,7 @@ void TForm1::StartSync(bool byUser, std::string password) {
 // The local part of the sync is one step to take back, taken as an import's is.
 void TForm1::SyncEnded() {
     SyncThread::Outcome outcome = syncThread_->TakeOutcome();
-    syncProgress_->End();
+    syncProgress_.reset();
     const bool written = outcome.done && !outcome.done->applied.step.parts.empty();
     if (written) {
         DataWatcher->Accept(outcome.done->applied.written);

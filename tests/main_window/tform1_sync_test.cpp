@@ -177,11 +177,10 @@ TEST_F(Sync, TheWindowGoesOnWhileASyncRuns) {
     Link();
     ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
     const auto form = Open(kBook);
-    const auto* progress = form->findChild<SyncProgress*>();
-    ASSERT_NE(progress, nullptr);
-
     server.Pause();
     form->mnuSync->trigger();
+    const auto* progress = form->findChild<SyncProgress*>();
+    ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return progress->Stage->text() == QStringLiteral("アドレス帳の変更を読んでいます"); },
         60000));
@@ -198,7 +197,7 @@ TEST_F(Sync, TheWindowGoesOnWhileASyncRuns) {
 
     server.Resume();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
-    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(form->findChild<SyncProgress*>(), nullptr);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_NE(test::ReadBytes(data()).find(test::Cp932("や,山田 太郎,")), std::string::npos);
 }
