@@ -36,6 +36,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     DataWatcher = new DataFileWatcher(this);
     syncThread_ = new SyncThread(this);
     syncTimer_ = new QTimer(this);
+    syncTimer_->setObjectName(QStringLiteral("syncTimer"));
     WireEvents();
     Guarded([this] { FormCreate(); });
 }

@@ -9,7 +9,9 @@
 #include "sync/password_store.h"
 #include "ui/question_box.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
@@ -48,8 +50,9 @@ protected:
 
     std::string book() const { return server.url() + "alice/book/"; }
 
-    void Link(const std::string& password = Radicale::kPassword) {
+    void Link(const std::string& password = Radicale::kPassword, int intervalMinutes = 0) {
         SyncLink link;
+        link.intervalMinutes = intervalMinutes;
         link.server = server.url();
         link.user = Radicale::kUser;
         link.addressBookUrl = book();
@@ -200,6 +203,49 @@ TEST_F(Sync, TheWindowGoesOnWhileASyncRuns) {
     EXPECT_EQ(form->findChild<SyncProgress*>(), nullptr);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_NE(test::ReadBytes(data()).find(test::Cp932("や,山田 太郎,")), std::string::npos);
+}
+
+// The timer syncs without a word while the window is open, but never asks for a password; a
+// fault is shown once and stops it until the person syncs from the menu.
+TEST_F(Sync, TheIntervalSyncsQuietlyAndStopsAfterAFault) {
+    test::WriteBytes(data(), kBook);
+    Link("wrong", 5);
+    PasswordStore::Forget(server.url(), Radicale::kUser);
+    ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
+    const auto form = Open(kBook);
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("syncTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 5 * 60 * 1000);
+    // The minutes pass quickly here.
+    const auto soon = [&] { timer->setInterval(10); };
+    soon();
+    QSignalSpy turns(timer, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turns.size() >= 3; }, 60000));
+    EXPECT_TRUE(passwordBoxes.isEmpty());
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+
+    PasswordStore::Keep(server.url(), Radicale::kUser, "wrong");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 60000));
+    EXPECT_FALSE(timer->isActive());
+    QTest::qWait(50);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(test::ReadBytes(data()), kBook);
+
+    SyncNow(*form);
+    EXPECT_EQ(passwordBoxes.size(), 1);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(timer->isActive());
+    soon();
+    const std::string sato =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:sato-1\r\nFN:佐藤 花子\r\nN:佐藤;花子;;;\r\n"
+        "END:VCARD\r\n";
+    ASSERT_EQ(OnServer("PUT", "sato-1.vcf", sato).status, 201);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return test::ReadBytes(data()).find(test::Cp932("佐藤 花子")) != std::string::npos; },
+        60000));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(errors.size(), 1);
 }
 
 // Each data set follows its own link: the entry is there for a linked one only.
