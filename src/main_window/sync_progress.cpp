@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kanadex {
 
@@ -23,8 +27,14 @@ SyncProgress::SyncProgress(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bar);
     showLater_.setSingleShot(true);
     showLater_.setInterval(kShowAfterMilliseconds);
+    // Below the main window, so that its tabs and names stay in sight while it browses, as far
+    // as the screen lets it.
     connect(&showLater_, &QTimer::timeout, this, [this] {
-        move(parentWidget()->x() + 20, parentWidget()->y());
+        const QRect window = parentWidget()->frameGeometry();
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const int lowest = parentWidget()->screen()->availableGeometry().bottom() -
+                           sizeHint().height() - titleBar;
+        move(window.left(), std::min(window.bottom() + 1, lowest));
         show();
     });
 }

@@ -63,7 +63,6 @@ AddressBookLinkDialog::AddressBookLinkDialog(std::array<LinkableDataSet, 4> data
     }
     form->addRow(QStringLiteral("データ(&D):"), DataSetChoice);
     Server = new QLineEdit(this);
-    Server->setPlaceholderText(QStringLiteral("https://example.com/"));
     form->addRow(QStringLiteral("サーバー(&S):"), Server);
     User = new QLineEdit(this);
     form->addRow(QStringLiteral("ユーザー名(&U):"), User);
