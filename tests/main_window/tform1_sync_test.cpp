@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace kanadex {
@@ -23,6 +25,9 @@ using test::Radicale;
 const std::string kYamada =
     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:yamada-1\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
     "TEL;TYPE=CELL:090-1111-2222\r\nEND:VCARD\r\n";
+
+const std::string kBook =
+    test::FileOf({"0,あ,電話,FAX,メール,携帯,メモ", "0,家族", "あ,青木 一郎,000-0000-0101,,,,"});
 
 // The main window on a data file linked with an address book on a Radicale of its own.
 class Sync : public test::DataWindowTest {
@@ -61,6 +66,18 @@ protected:
         PasswordStore::Keep(link.server, link.user, password);
     }
 
+    // The window on kBook linked with the book, which holds 山田 太郎; password is the one kept.
+    std::unique_ptr<TForm1> OpenLinked(const std::optional<std::string>& password,
+                                       int intervalMinutes = 0) {
+        test::WriteBytes(data(), kBook);
+        Link(password.value_or(""), intervalMinutes);
+        if (!password) {
+            PasswordStore::Forget(server.url(), Radicale::kUser);
+        }
+        EXPECT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
+        return Open(kBook);
+    }
+
     test::RawAnswer OnServer(const std::string& method, const std::string& card,
                              const std::string& body = "") {
         return test::RawRequest(method, book() + card, body, Radicale::kUser,
@@ -81,16 +98,10 @@ protected:
     bool answer = true;
 };
 
-const std::string kBook =
-    test::FileOf({"0,あ,電話,FAX,メール,携帯,メモ", "0,家族", "あ,青木 一郎,000-0000-0101,,,,"});
-
 // A card added on the server is filed under its reading's row, an edit made in the window
 // reaches the server, and a card deleted there takes the line away, which one Ctrl+Z brings back.
 TEST_F(Sync, RoundTripWithTheAddressBook) {
-    test::WriteBytes(data(), kBook);
-    Link();
-    ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
-    const auto form = Open(kBook);
+    const auto form = OpenLinked(Radicale::kPassword);
 
     SyncNow(*form);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -126,10 +137,7 @@ TEST_F(Sync, RoundTripWithTheAddressBook) {
 
 // The question shows what the sync would do; no leaves both sides as they were.
 TEST_F(Sync, AMassDeleteAnsweredNoChangesNothing) {
-    test::WriteBytes(data(), kBook);
-    Link();
-    ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
-    const auto form = Open(kBook);
+    const auto form = OpenLinked(Radicale::kPassword);
     SyncNow(*form);
     ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     const std::string synced = test::ReadBytes(data());
@@ -150,10 +158,7 @@ TEST_F(Sync, AMassDeleteAnsweredNoChangesNothing) {
 
 // The wrong password is forgotten, so that the next sync asks for it; until then nothing moves.
 TEST_F(Sync, AWrongPasswordShowsTheErrorAndChangesNothing) {
-    test::WriteBytes(data(), kBook);
-    Link("wrong");
-    ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
-    const auto form = Open(kBook);
+    const auto form = OpenLinked("wrong");
     SyncNow(*form);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].indexOf(QString::fromUtf8(Radicale::kPassword)), -1);
@@ -176,10 +181,7 @@ TEST_F(Sync, AWrongPasswordShowsTheErrorAndChangesNothing) {
 // While the server keeps the sync waiting, the window paints and browses; what would change the
 // file or open a dialog waits, and a close waits for the sync to end.
 TEST_F(Sync, TheWindowGoesOnWhileASyncRuns) {
-    test::WriteBytes(data(), kBook);
-    Link();
-    ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
-    const auto form = Open(kBook);
+    const auto form = OpenLinked(Radicale::kPassword);
     server.Pause();
     form->mnuSync->trigger();
     const auto* progress = form->findChild<SyncProgress*>();
@@ -208,11 +210,7 @@ TEST_F(Sync, TheWindowGoesOnWhileASyncRuns) {
 // The timer syncs without a word while the window is open, but never asks for a password; a
 // fault is shown once and stops it until the person syncs from the menu.
 TEST_F(Sync, TheIntervalSyncsQuietlyAndStopsAfterAFault) {
-    test::WriteBytes(data(), kBook);
-    Link("wrong", 5);
-    PasswordStore::Forget(server.url(), Radicale::kUser);
-    ASSERT_EQ(OnServer("PUT", "yamada-1.vcf", kYamada).status, 201);
-    const auto form = Open(kBook);
+    const auto form = OpenLinked(std::nullopt, 5);
     auto* timer = form->findChild<QTimer*>(QStringLiteral("syncTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
