@@ -32,8 +32,8 @@ SyncProgress::SyncProgress(QWidget* parent) : QDialog(parent) {
     connect(&showLater_, &QTimer::timeout, this, [this] {
         const QRect window = parentWidget()->frameGeometry();
         const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const int lowest = parentWidget()->screen()->availableGeometry().bottom() -
-                           sizeHint().height() - titleBar;
+        const int lowest =
+            parentWidget()->screen()->availableGeometry().bottom() - sizeHint().height() - titleBar;
         move(window.left(), std::min(window.bottom() + 1, lowest));
         show();
     });

@@ -205,7 +205,7 @@ private:
     // set waits for it; browsing goes on.
     void UpdateSyncItems();
 
-    EditHistory History;  // of the data file in use
+    EditHistory History;                // of the data file in use
     std::optional<SyncLink> syncLink_;  // of the data file in use
     SyncThread* syncThread_ = nullptr;
     // Made for a sync from the menu, while it runs.

@@ -36,10 +36,10 @@ void TForm1::SyncClick() {
     }
     std::optional<std::string> password = KeptPassword();
     if (!password) {
-        const std::optional<QString> typed = AskPassword(
-            QStringLiteral("%1 のユーザー %2 のパスワード:")
-                .arg(QString::fromStdString(syncLink_->server),
-                     QString::fromStdString(syncLink_->user)));
+        const std::optional<QString> typed =
+            AskPassword(QStringLiteral("%1 のユーザー %2 のパスワード:")
+                            .arg(QString::fromStdString(syncLink_->server),
+                                 QString::fromStdString(syncLink_->user)));
         if (!typed) {
             return;
         }
@@ -153,8 +153,8 @@ bool TForm1::Syncing() const { return findingPassword_ || syncThread_->Running()
 void TForm1::UpdateSyncItems() {
     const bool syncing = Syncing();
     mnuSync->setEnabled(syncLink_.has_value() && !syncing);
-    for (QAction* waits : {pmnu1->menuAction(), pmnu0, mnuSearch, mnuImportVCards,
-                           mnuExportVCards, mnuAdd, mnuEdit, mnuDelete}) {
+    for (QAction* waits : {pmnu1->menuAction(), pmnu0, mnuSearch, mnuImportVCards, mnuExportVCards,
+                           mnuAdd, mnuEdit, mnuDelete}) {
         waits->setEnabled(!syncing);
     }
     UpdateUndoItems();

@@ -31,8 +31,9 @@ std::function<void(AddressBookLinkDialog&)>& Answer() {
 bool AcceptedByPerson(const CardDavError& error, SyncLink& link) {
     switch (error.kind()) {
         case CardDavError::Kind::Untrusted:
-            if (!AskYesNo(ErrorBoxText(error) +
-                          QStringLiteral("\n\nこの証明書を、このサーバーのものとして受け入れますか?"))) {
+            if (!AskYesNo(
+                    ErrorBoxText(error) +
+                    QStringLiteral("\n\nこの証明書を、このサーバーのものとして受け入れますか?"))) {
                 return false;
             }
             link.acceptedCertificates[ServerKey(link.server)] = error.fingerprint();
@@ -170,8 +171,9 @@ void AddressBookLinkDialog::FindClick() {
     std::vector<AddressBook> books;
     for (;;) {
         try {
-            books = RunInBackground(this, QStringLiteral("アドレス帳を探しています…"),
-                                    [&](WorkProgress&) { return FindAddressBooks(link, password); });
+            books =
+                RunInBackground(this, QStringLiteral("アドレス帳を探しています…"),
+                                [&](WorkProgress&) { return FindAddressBooks(link, password); });
             break;
         } catch (const CardDavError& error) {
             if (!AcceptedByPerson(error, link)) {
@@ -211,11 +213,13 @@ void AddressBookLinkDialog::UnlinkClick() {
 
 void AddressBookLinkDialog::OkClick() {
     if (BookChoice->currentIndex() < 0) {
-        throw std::runtime_error("「アドレス帳を探す」を押して、同期するアドレス帳を選んでください。");
+        throw std::runtime_error(
+            "「アドレス帳を探す」を押して、同期するアドレス帳を選んでください。");
     }
     if (TypedAccount() != booksOf_) {
-        throw std::runtime_error("サーバーかユーザー名が変わりました。もう一度「アドレス帳を探す」を"
-                                 "押して、アドレス帳を選んでください。");
+        throw std::runtime_error(
+            "サーバーかユーザー名が変わりました。もう一度「アドレス帳を探す」を"
+            "押して、アドレス帳を選んでください。");
     }
     SyncLink link = Typed();
     link.addressBookUrl = BookChoice->currentData().toString().toStdString();
@@ -227,9 +231,10 @@ void AddressBookLinkDialog::OkClick() {
         return;
     }
     if (!PasswordStore::Keep(link.server, link.user, password)) {
-        ShowNotice(QStringLiteral("キーリングがないため、パスワードは保存していません。"
-                                  "このプログラムを終えるまでは覚えていて、次に起動したときは"
-                                  "最初の同期で一度だけ尋ねます。"));
+        ShowNotice(
+            QStringLiteral("キーリングがないため、パスワードは保存していません。"
+                           "このプログラムを終えるまでは覚えていて、次に起動したときは"
+                           "最初の同期で一度だけ尋ねます。"));
     }
 }
 

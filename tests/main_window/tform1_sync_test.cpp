@@ -80,8 +80,7 @@ protected:
 
     test::RawAnswer OnServer(const std::string& method, const std::string& card,
                              const std::string& body = "") {
-        return test::RawRequest(method, book() + card, body, Radicale::kUser,
-                                Radicale::kPassword);
+        return test::RawRequest(method, book() + card, body, Radicale::kUser, Radicale::kPassword);
     }
 
     // 同期 from the menu, waited for to its end.
@@ -106,8 +105,9 @@ TEST_F(Sync, RoundTripWithTheAddressBook) {
     SyncNow(*form);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("同期しました。\nこのパソコン: 追加 1・更新 0・削除 0\n"
-                                                     "サーバー: 追加 1・更新 0・削除 0")))
+    EXPECT_TRUE(notices[0].startsWith(
+        QStringLiteral("同期しました。\nこのパソコン: 追加 1・更新 0・削除 0\n"
+                       "サーバー: 追加 1・更新 0・削除 0")))
         << notices[0].toStdString();
     ClickTab(*form, 7);
     EXPECT_EQ(Names(*form), QStringList{QStringLiteral("山田 太郎")});
@@ -190,9 +190,8 @@ TEST_F(Sync, TheWindowGoesOnWhileASyncRuns) {
         [&] { return progress->Stage->text() == QStringLiteral("アドレス帳の変更を読んでいます"); },
         60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 60000));
-    for (QAction* waits : {form->mnuSync, form->mnuAdd, form->mnuEdit, form->mnuDelete,
-                           form->pmnu0, form->pmnu1->menuAction(), form->mnuImportVCards,
-                           form->mnuSearch}) {
+    for (QAction* waits : {form->mnuSync, form->mnuAdd, form->mnuEdit, form->mnuDelete, form->pmnu0,
+                           form->pmnu1->menuAction(), form->mnuImportVCards, form->mnuSearch}) {
         EXPECT_FALSE(waits->isEnabled()) << waits->text().toStdString();
     }
     ClickTab(*form, 0);

@@ -122,7 +122,8 @@ TEST_F(LinkDialogTest, LinksTheDataSetWithTheBookChosen) {
     EXPECT_FALSE(LinkOf(0));
     EXPECT_EQ(PasswordStore::Find(server.url(), Radicale::kUser), Radicale::kPassword);
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("キーリングがないため"))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("キーリングがないため")))
+        << notices[0].toStdString();
 
     // Opened again it shows the link; unlinking, once confirmed, forgets it and the password.
     Link([&](AddressBookLinkDialog& dialog) {
@@ -148,7 +149,11 @@ TEST_F(LinkDialogTest, NothingIsSavedUntilABookFoundIsConfirmed) {
         std::function<void(AddressBookLinkDialog&)> person;
         const char* error;  // the start of the error box's text; none: no box
     } cases[] = {
-        {"cancel after finding", [&](AddressBookLinkDialog& d) { Type(d, server.url()); d.reject(); },
+        {"cancel after finding",
+         [&](AddressBookLinkDialog& d) {
+             Type(d, server.url());
+             d.reject();
+         },
          nullptr},
         {"OK before finding",
          [&](AddressBookLinkDialog& d) {
@@ -180,7 +185,8 @@ TEST_F(LinkDialogTest, NothingIsSavedUntilABookFoundIsConfirmed) {
         EXPECT_EQ(Link(c.person), QDialog::Rejected);
         if (c.error != nullptr) {
             ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.error))) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.error)))
+                << errors[0].toStdString();
         }
         EXPECT_FALSE(LinkOf(1));
         EXPECT_FALSE(PasswordStore::Find(server.url(), Radicale::kUser));
