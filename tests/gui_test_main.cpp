@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     // Readings typed in the windows under test are kept in a state folder of the run's own.
     const kanadex::test::TempDir state;
     ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    // No test reaches the desktop's keyring: without a session bus a password lives for the run.
+    // (CTest cannot take this beside the state folder: CMake 3.25's test discovery splits a list
+    // of environment changes into separate properties.)
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication app(argc, argv);
     kanadex::SetUpWindowLook(app);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,6 +7,8 @@
 #include "main_window/multi_row_tab_strip.h"
 #include "main_window/page_header.h"
 #include "main_window/page_state.h"
+#include "main_window/sync_progress.h"
+#include "main_window/sync_thread.h"
 #include "platform/file_stamp.h"
 #include "platform/free_memory.h"
 #include "records/record_line.h"
@@ -32,9 +34,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildControls();
     BuildMenus();
     DataWatcher = new DataFileWatcher(this);
+    syncThread_ = new SyncThread(this);
+    syncTimer_ = new QTimer(this);
+    syncTimer_->setObjectName(QStringLiteral("syncTimer"));
     WireEvents();
     Guarded([this] { FormCreate(); });
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     connect(TabControl1, &MultiRowTabStrip::currentChanged, this,
@@ -48,12 +55,13 @@ void TForm1::WireEvents() {
     }
     connect(ListBox1, &NameList::chosen, this, [this] { Guarded([this] { ListBox1Click(); }); });
     connect(Button6, &QPushButton::clicked, this, [this] { Guarded([this] { Button6Click(); }); });
-    const std::array<std::pair<QAction*, void (TForm1::*)()>, 14> menuEntries = {{
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 15> menuEntries = {{
         {pmnu0, &TForm1::pmnu0Click},
         {pmnu2, &TForm1::pmnu2Click},
         {mnuSearch, &TForm1::SearchClick},
         {mnuImportVCards, &TForm1::ImportVCardsClick},
         {mnuExportVCards, &TForm1::ExportVCardsClick},
+        {mnuSync, &TForm1::SyncClick},
         {smnu0, &TForm1::smnu0Click},
         {smnu1, &TForm1::smnu1Click},
         {smnu2, &TForm1::smnu2Click},
@@ -70,6 +78,8 @@ void TForm1::WireEvents() {
     }
     connect(DataWatcher, &DataFileWatcher::changed, this,
             [this] { Guarded([this] { DataFileChanged(); }); });
+    connect(syncThread_, &SyncThread::finished, this, [this] { Guarded([this] { SyncEnded(); }); });
+    connect(syncTimer_, &QTimer::timeout, this, [this] { Guarded([this] { IntervalSync(); }); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
 }
 
@@ -90,6 +100,11 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (Syncing()) {
+        closeAfterSync_ = true;
+        event->ignore();
+        return;
+    }
     // A close whose settings cannot be written does not happen: the window stays open.
     if (Guarded([this] { FormClose(); })) {
         event->accept();

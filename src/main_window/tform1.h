@@ -1,6 +1,8 @@
 #pragma once
 
+#include "contacts_core/sync_state.h"
 #include "main_window/byte_widgets.h"
+#include "main_window/data_file_watcher.h"
 #include "main_window/name_list.h"
 #include "main_window/page_header.h"
 #include "records/data_file.h"
@@ -8,20 +10,23 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kanadex {
 
-class DataFileWatcher;
 class MultiRowTabStrip;
+class SyncProgress;
+class SyncThread;
 
 // The edit dialog's mode, set by the record commands: 1 add, 2 edit, 3 delete; 0 before the first.
 extern std::int32_t EditMode;
@@ -33,6 +38,7 @@ class TForm1 : public QWidget {
 public:
     // Builds the window and runs FormCreate; an error there is shown and the window still opens.
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     void FormCreate();
     void FormClose();
@@ -61,6 +67,8 @@ public:
     void SearchClick();
     void ImportVCardsClick();
     void ExportVCardsClick();
+    // Syncs the data set in use with the address book it is linked to, on a thread of its own.
+    void SyncClick();
     // The import dialog for these vCard files (as a file opened with the program starts it).
     void ImportVCardFiles(const std::vector<std::string>& paths);
     void mnuUndoClick();
@@ -112,6 +120,7 @@ public:
     QAction* mnuSearch = nullptr;
     QAction* mnuImportVCards = nullptr;
     QAction* mnuExportVCards = nullptr;
+    QAction* mnuSync = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QAction* mnuAdd = nullptr;
     QAction* mnuEdit = nullptr;
@@ -182,7 +191,33 @@ private:
     void UndoOrRedo(bool undo);
     void UpdateUndoItems();
 
-    EditHistory History;  // of the data file in use
+    // The link of the data file in use, its menu entry and its timer.
+    void FollowSyncLink();
+    // The password the keyring or this run holds for the link.
+    std::optional<std::string> KeptPassword();
+    // byUser: from the menu, where the result is told; else from the timer, which tells only a
+    // fault.
+    void StartSync(bool byUser, std::string password);
+    void SyncEnded();
+    void IntervalSync();
+    bool Syncing() const;
+    // While a sync runs, whatever changes the data file, opens a dialog or loads another data
+    // set waits for it; browsing goes on.
+    void UpdateSyncItems();
+
+    EditHistory History;                // of the data file in use
+    std::optional<SyncLink> syncLink_;  // of the data file in use
+    SyncThread* syncThread_ = nullptr;
+    // Made for a sync from the menu, while it runs.
+    std::unique_ptr<SyncProgress> syncProgress_;
+    QTimer* syncTimer_ = nullptr;
+    bool syncByUser_ = false;
+    // The keyring is being asked, in a loop of this thread, for a sync about to start.
+    bool findingPassword_ = false;
+    // The sync's own save is no change from outside; one made meanwhile is seen once it ends.
+    std::optional<DataFileWatcher::Hold> syncHold_;
+    // The window was closed while a sync ran: it closes once the sync has ended.
+    bool closeAfterSync_ = false;
     QString vcardFolder_;  // where vCards were last read or written
     std::string historyFile_;
     bool reloadWaiting_ = false;

@@ -198,6 +198,8 @@ void TForm1::BuildMenus() {
     mnuSearch->setShortcut(QKeySequence::Find);
     mnuImportVCards = PopupMenu1->addAction(QStringLiteral("vCard 読み込み..."));
     mnuExportVCards = PopupMenu1->addAction(QStringLiteral("vCard 書き出し..."));
+    mnuSync = PopupMenu1->addAction(QStringLiteral("同期"));
+    mnuSync->setEnabled(false);  // until the data set in use is linked with an address book
 
     PopupMenu2 = new QMenu(this);
     mnuAdd = PopupMenu2->addAction(QStringLiteral("追加"));

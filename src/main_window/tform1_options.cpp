@@ -13,7 +13,10 @@ namespace kanadex {
 void TForm1::pmnu0Click() {
     TForm2 form(this);
     form.move(x() + 20, y());
-    if (form.exec() != QDialog::Accepted) {
+    const bool confirmed = form.exec() == QDialog::Accepted;
+    // A link is saved by the link dialog's own OK, whatever becomes of the settings.
+    FollowSyncLink();
+    if (!confirmed) {
         return;
     }
     const std::array<QAction*, 4> entries = {smnu0, smnu1, smnu2, smnu3};

@@ -22,13 +22,15 @@
 
 namespace kanadex {
 
-// The undo history belongs to one file: a data set on another file starts without one.
+// The undo history belongs to one file: a data set on another file starts without one. The
+// link with an address book, and so the sync's menu entry and timer, are the file's too.
 void TForm1::FollowDataFile() {
     if (CurrentFile != historyFile_) {
         History.Clear();
         historyFile_ = CurrentFile;
         UpdateUndoItems();
     }
+    FollowSyncLink();
     OfferLeftoverCopy();
     OfferConversion();
     DataWatcher->Watch(DataFileNativePath(CurrentFile));

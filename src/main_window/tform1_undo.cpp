@@ -74,8 +74,8 @@ void TForm1::UndoOrRedo(bool undo) {
 }
 
 void TForm1::UpdateUndoItems() {
-    mnuUndo->setEnabled(History.CanUndo());
-    mnuRedo->setEnabled(History.CanRedo());
+    mnuUndo->setEnabled(!Syncing() && History.CanUndo());
+    mnuRedo->setEnabled(!Syncing() && History.CanRedo());
 }
 
 }  // namespace kanadex

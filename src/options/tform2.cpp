@@ -1,5 +1,6 @@
 #include "options/tform2.h"
 
+#include "options/address_book_link_dialog.h"
 #include "options/file_chooser.h"
 #include "options/mail_hp.h"
 #include "platform/code_page.h"
@@ -94,6 +95,8 @@ void TForm2::WireEvents() {
         }
     });
     connect(Button7, &QPushButton::clicked, this, &QDialog::reject);
+    connect(AddressBookButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { AddressBookClick(); }); });
     Label8->installEventFilter(this);
     Label9->installEventFilter(this);
 }
@@ -142,6 +145,18 @@ void TForm2::Button6Click() {
     DataFiles = NewDataFiles;
     EditorPath = NewEditorPath;
     DataNames = std::move(names);
+}
+
+// The data set in use comes first; the link is saved by the link dialog's own OK, since it
+// belongs to the data file, not to the settings.
+void TForm2::AddressBookClick() {
+    std::array<LinkableDataSet, 4> dataSets;
+    for (int n = 0; n < 4; ++n) {
+        dataSets[n] = {Edits()[n]->text(), DataFileNativePath(NewDataFiles[n])};
+    }
+    AddressBookLinkDialog dialog(std::move(dataSets), DataSetInUse(), this);
+    dialog.move(x() + 20, y());
+    ShowAddressBookLinkModal(dialog);
 }
 
 void TForm2::Label8Click() { MailAndHP1->OpenHomePage(); }

@@ -34,6 +34,8 @@ public:
     void Button6Click();
     void Label8Click();
     void Label9Click();
+    // Links one of the data sets, as the dialog holds them now, with an address book.
+    void AddressBookClick();
 
     QLabel* Label1;
     QLabel* Label2;
@@ -60,6 +62,7 @@ public:
     QLabel* Label9;
     QLabel* Label11;
     QLabel* ReadingsLabel;  // whether names are read, and which package reads them
+    QPushButton* AddressBookButton;
     QPushButton* Button6;
     QPushButton* Button7;
     TMailAndHP* MailAndHP1;

@@ -157,6 +157,9 @@ void TForm2::BuildControls() {
                              palette().color(QPalette::WindowText));
     ReadingsLabel = MakeAboutLabel(this, 0, 218, about.readings, AboutFont(10), Qt::black);
 
+    // Left of OK, below the about area, where the design leaves the row empty.
+    AddressBookButton =
+        Place(new QPushButton(QStringLiteral("アドレス帳と同期..."), this), 0, 232, 130, 25);
     Button6 = Place(new QPushButton(QStringLiteral("ＯＫ"), this), 136, 232, 49, 25);
     Button7 = Place(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this), 192, 232, 49, 25);
 
@@ -168,7 +171,8 @@ void TForm2::BuildControls() {
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, Button4);
     setTabOrder(Button4, Button5);
-    setTabOrder(Button5, Button6);
+    setTabOrder(Button5, AddressBookButton);
+    setTabOrder(AddressBookButton, Button6);
     setTabOrder(Button6, Button7);
     Edit1->setFocus();
 }

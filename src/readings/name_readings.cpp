@@ -101,10 +101,14 @@ bool IsReadingText(std::string_view text) {
 NameReadings& ProgramReadings() {
     std::unique_ptr<NameReadings>& readings = Program();
     if (!readings) {
-        readings = std::make_unique<NameReadings>(ReadingGuesser::Open(kNameDictionary),
-                                                  OpenedUserReadings());
+        readings = OpenProgramReadings();
     }
     return *readings;
+}
+
+std::unique_ptr<NameReadings> OpenProgramReadings() {
+    return std::make_unique<NameReadings>(ReadingGuesser::Open(kNameDictionary),
+                                          OpenedUserReadings());
 }
 
 void SetProgramReadings(std::unique_ptr<NameReadings> readings) {

@@ -69,5 +69,8 @@ bool IsReadingText(std::string_view text);
 // opened at the first use. Tests give their own through SetProgramReadings.
 NameReadings& ProgramReadings();
 void SetProgramReadings(std::unique_ptr<NameReadings> readings);
+// Readings as ProgramReadings opens them, of their own: for work on another thread, since one
+// NameReadings is never used from two threads at once.
+std::unique_ptr<NameReadings> OpenProgramReadings();
 
 }  // namespace kanadex

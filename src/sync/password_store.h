@@ -8,7 +8,8 @@ namespace kanadex {
 // The password of a user on a CardDAV server. It is kept in the desktop's keyring (the Secret
 // Service) and nowhere else; where there is no keyring it is kept in this process's memory only,
 // so that it is asked for once per run. Each call waits for the keyring in a local event loop,
-// so it needs a QCoreApplication and a thread with no other loop running in it.
+// so it needs a QCoreApplication; every call comes from one thread (the program's main one),
+// since the keyring library runs its jobs one by one on the thread that first asked it.
 class PasswordStore {
 public:
     // The keyring's password, else the one kept this run; none when neither has one.

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <utility>
@@ -16,6 +18,11 @@ QuestionBoxHandler& Handler() {
 
 NoticeHandler& Notices() {
     static NoticeHandler handler;
+    return handler;
+}
+
+PasswordBoxHandler& Passwords() {
+    static PasswordBoxHandler handler;
     return handler;
 }
 
@@ -45,8 +52,26 @@ void ShowNotice(const QString& text) {
     box.exec();
 }
 
+std::optional<QString> AskPassword(const QString& text) {
+    if (Passwords()) {
+        return Passwords()(text);
+    }
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setLabelText(text);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setOkButtonText(QStringLiteral("ＯＫ"));
+    box.setCancelButtonText(QStringLiteral("ｷｬﾝｾﾙ"));
+    if (box.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return box.textValue();
+}
+
 void SetQuestionBoxHandler(QuestionBoxHandler handler) { Handler() = std::move(handler); }
 
 void SetNoticeHandler(NoticeHandler handler) { Notices() = std::move(handler); }
+
+void SetPasswordBoxHandler(PasswordBoxHandler handler) { Passwords() = std::move(handler); }
 
 }  // namespace kanadex

@@ -1,7 +1,7 @@
 #include "carddav/carddav_client.h"
 
 #include "carddav/carddav_expect.h"
-#include "carddav/test_servers.h"
+#include "support/test_servers.h"
 
 #include <gtest/gtest.h>
 

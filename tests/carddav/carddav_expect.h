@@ -2,7 +2,7 @@
 
 #include "carddav/carddav_client.h"
 #include "carddav/qt_messages.h"
-#include "carddav/test_servers.h"
+#include "support/test_servers.h"
 
 #include <gtest/gtest.h>
 

@@ -86,7 +86,7 @@ TEST_F(Search, OpensFromTheMenuAndCtrlFBesideTheWindowAndEscChangesNothing) {
         items << action->text();
     }
     EXPECT_EQ(items, QStringList({"ﾃﾞｰﾀ選択", "設定", "編集", "検索", "vCard 読み込み...",
-                                  "vCard 書き出し..."}));
+                                  "vCard 書き出し...", "同期"}));
 
     form->ListBox1->setCurrentRow(1);
     form->ListBox1Click();

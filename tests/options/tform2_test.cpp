@@ -282,9 +282,10 @@ TEST_F(SettingsDialogTest, CancelEscAndEnterInANameFieldCopyNothing) {
 
 TEST_F(SettingsDialogTest, FocusStartsInTheFirstNameAndSkipsThePanels) {
     auto form = Open();
-    const std::vector<QWidget*> order = {form->Edit1,   form->Edit2,   form->Edit3,   form->Edit4,
-                                         form->Button1, form->Button2, form->Button3, form->Button4,
-                                         form->Button5, form->Button6, form->Button7, form->Edit1};
+    const std::vector<QWidget*> order = {
+        form->Edit1,   form->Edit2,   form->Edit3,   form->Edit4,   form->Button1,
+        form->Button2, form->Button3, form->Button4, form->Button5, form->AddressBookButton,
+        form->Button6, form->Button7, form->Edit1};
     for (QWidget* expected : order) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

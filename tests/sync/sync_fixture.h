@@ -1,7 +1,7 @@
 #pragma once
 
 #include "carddav/carddav_client.h"
-#include "carddav/test_servers.h"
+#include "support/test_servers.h"
 #include "contacts_core/sync_state.h"
 #include "platform/code_page.h"
 #include "support/cp932.h"

@@ -1,4 +1,4 @@
-#include "carddav/test_servers.h"
+#include "support/test_servers.h"
 
 #include <gtest/gtest.h>
 
