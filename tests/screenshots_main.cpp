@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     // The test's cards, as phones and address books write them, coming into the sample book.
     LineList lines;
     LoadAllLines(dir.File("tel.csv"), lines);
-    VCardImportDialog import(ReadVCardFiles({KANADEX_VCARD_DIR}), ContactsHeaderFrom(lines), lines);
+    VCardImportDialog import(ReadVCardFiles({KANADEX_VCARD_DIR}), ContactsHeaderFrom(lines), lines,
+                             IdentityStore(), kDefaultUnknownKey);
     import.show();
     saved = Save(import, folder.filePath("vcard-import-dialog.png")) && saved;
     return saved && dialogShown ? 0 : 1;
