@@ -1,8 +1,7 @@
 #include "app/contacts_command.h"
+#include "app/torn_file.h"
 
-#include "platform/backup_copy.h"
 #include "platform/code_page.h"
-#include "platform/file_stamp.h"
 #include "contacts_core/contact_fields.h"
 #include "records/data_file.h"
 #include "contacts_core/identity_store.h"
@@ -94,22 +93,6 @@ std::string DataFileOf(const Request& request) {
     }
     ReadIni();
     return DataFileNativePath(DataFiles[DataSetInUse()]);
-}
-
-// A save of the window that was cut short leaves the data file torn and its old content in a copy;
-// the window asks what to do with it, and until then nothing here reads the file or writes it,
-// since the next save would take the copy away.
-void RefuseTornFile(const std::string& file) {
-    RemoveNeedlessCopies(file);
-    const std::vector<LeftoverCopy> copies = LeftoverCopies(file);
-    if (!copies.empty() && StampOf(file).exists) {
-        throw std::runtime_error("データファイル " + file +
-                                 " は保存の途中で止まったため、壊れている可能性があります。"
-                                 "保存する前の内容の控えが " +
-                                 copies.back().path +
-                                 " にあります。Kanadex のウィンドウで開くと、"
-                                 "控えの内容に戻すかどうかを選べます");
-    }
 }
 
 // The data file's messages name no file, which the shell needs.

@@ -1,6 +1,7 @@
 #include "app/sync_command.h"
 
 #include "app/contacts_command.h"
+#include "app/torn_file.h"
 #include "carddav/carddav_error.h"
 #include "readings/name_readings.h"
 #include "records/data_file.h"
@@ -121,6 +122,7 @@ int Sync(const std::map<std::string, std::string>& given, std::istream& in, std:
          std::ostream& err) {
     SyncRequest request;
     request.dataFile = DataFileOf(given);
+    RefuseTornFile(request.dataFile);
     const std::optional<SyncLink> link = SyncState::Load(request.dataFile).Link();
     if (!link) {
         err << request.dataFile << " はアドレス帳と結び付けられていません。先に --link-carddav "

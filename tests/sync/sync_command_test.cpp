@@ -2,10 +2,16 @@
 // standard input, no display.
 #include "sync/sync_fixture.h"
 
+#include "platform/backup_copy.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +102,34 @@ TEST_F(SyncCommandTest, RefusesWhatItMustNotDo) {
     const Finished allowed = Kanadex({"--sync", "--allow-mass-delete", "--data-file", file_}, Password());
     EXPECT_EQ(allowed.code, 0) << allowed.err;
     EXPECT_TRUE(ServerCards().empty());
+}
+
+// A data file that a save cut short left torn, with its old content in a copy, is left to the
+// window, which asks what to do: the sync's save would take the copy away.
+TEST_F(SyncCommandTest, ATornDataFileIsLeftWithItsCopyToTheWindow) {
+    ::setenv("XDG_CACHE_HOME", dir_.File("cache").c_str(), 1);
+    const std::string before = test::Cp932(test::kHeader + "\r\nあ,青木 一郎,,,,,\r\n");
+    test::WriteBytes(file_, before);
+    // A save in a process that ended before it could write the file whole and remove its copy.
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        const BackupCopy copy(file_, before, "the new content");
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+    const std::string torn = before.substr(0, 20) + "half";
+    test::WriteBytes(file_, torn);
+    const std::vector<LeftoverCopy> copies = LeftoverCopies(file_);
+    ASSERT_EQ(copies.size(), 1u);
+
+    const Finished run = Kanadex({"--sync", "--data-file", file_}, Password());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(copies[0].path), std::string::npos) << run.err;
+    EXPECT_EQ(test::ReadBytes(file_), torn);
+    EXPECT_EQ(test::ReadBytes(copies[0].path), before);
+    EXPECT_TRUE(ServerCards().empty());
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
