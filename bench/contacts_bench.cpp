@@ -1,5 +1,6 @@
 #include "cards_file.h"
 #include "corpus.h"
+#include "sizes.h"
 #include "window_fixture.h"
 
 #include "records/data_file.h"
@@ -52,9 +53,7 @@ void BM_ImportVCard(benchmark::State& state) {
 
 BENCHMARK(BM_ImportVCard)
     ->Arg(5'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Apply(bench::Timed);
 
 }  // namespace
 }  // namespace kanadex

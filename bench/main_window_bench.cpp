@@ -40,9 +40,7 @@ void BM_TabChange20k(benchmark::State& state) {
 BENCHMARK(BM_TabChange)->Apply(bench::Sizes);
 BENCHMARK(BM_TabChange20k)
     ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Apply(bench::Timed);
 
 }  // namespace
 }  // namespace kanadex

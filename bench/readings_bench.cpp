@@ -3,6 +3,7 @@
 #include "records/data_file_search.h"
 
 #include "corpus.h"
+#include "sizes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,9 +55,7 @@ void BM_SearchWithReadings(benchmark::State& state) {
 
 BENCHMARK(BM_SearchWithReadings)
     ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Apply(bench::Timed);
 
 }  // namespace
 }  // namespace kanadex

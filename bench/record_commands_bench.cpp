@@ -93,9 +93,7 @@ BENCHMARK(BM_SaveFloor)->Apply(bench::Sizes);
 // The floor of importing 5,000 vCards into a file of as many records.
 BENCHMARK(BM_SaveFloor)
     ->Arg(5'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Apply(bench::Timed);
 BENCHMARK(BM_Add)->Apply(bench::Sizes);
 BENCHMARK(BM_Edit)->Apply(bench::Sizes);
 BENCHMARK(BM_Delete)->Apply(bench::Sizes);

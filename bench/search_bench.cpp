@@ -186,9 +186,7 @@ BENCHMARK(BM_SearchKeyFloor)->Apply(SizesAndQueries);
 BENCHMARK(BM_Search)
     ->Arg(100'000)
     ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Apply(bench::Timed);
 
 }  // namespace
 
