@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/line_reader.h"
+#include "records/record_line.h"
 
 #include <fcntl.h>
 
@@ -13,21 +14,6 @@
 
 namespace kanadex {
 namespace {
-
-// Whether field 1, the text before the first comma or the whole line, is key, which holds no
-// comma. This runs for every line of the file, so the byte after the key is looked at first, which
-// tells most lines apart, and the key's few bytes are compared in a loop rather than by a call.
-bool FieldOneIs(std::string_view line, std::string_view key) {
-    if (line.size() > key.size() ? line[key.size()] != ',' : line.size() != key.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (line[i] != key[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A read that fails on the way keeps the lines read so far. A file written while it was read
 // may have been read half old and half new, which fails too. onLine takes each line.

@@ -1,6 +1,7 @@
 #include "records/line_order.h"
 
 #include "platform/collation.h"
+#include "records/record_line.h"
 
 #include <string>
 #include <string_view>
@@ -15,15 +16,15 @@ namespace {
 // once, and only lines it leaves undecided are compared whole.
 std::size_t WalkFrom(CollationPivot& pivot, const LineList& lines, std::size_t start) {
     std::string_view head;  // the key and comma of the run at hand, empty for a line without
+    std::string_view key;   // the head without its comma
     int headOrder = 0;
     for (std::size_t at = start; at < lines.size(); ++at) {
         const std::string_view line = lines[at];
-        // A head holds no comma before its last byte, so a line that begins with it has the
-        // same key.
-        if (head.empty() || !line.starts_with(head)) {
+        if (head.empty() || line.size() < head.size() || !FieldOneIs(line, key)) {
             const std::size_t comma = line.find(',');
             head = comma == std::string_view::npos ? std::string_view()
                                                    : line.substr(0, comma + 1);
+            key = line.substr(0, comma);
             headOrder = head.empty() ? 0 : pivot.CompareHead(head);
         }
         const int order = headOrder != 0 ? headOrder : pivot.Compare(line);
