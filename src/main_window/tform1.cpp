@@ -275,7 +275,12 @@ void TForm1::FillNameList() {
     if (auto key = KeyFor(TabNo, ColNo, CustomTabs)) {
         CurrentKey = std::move(*key);
     }
-    LineList lines;
+    // The page is read into the memory of the page before, which the name list gives up first:
+    // a change between large pages then takes no fresh memory from the system, which would have
+    // to clear every page of it.
+    ListBox1->setRecords({});
+    LineList lines = std::exchange(ListBox2, {});
+    lines.clear();
     if (firstPage_ && firstPage_->key == CurrentKey) {
         std::swap(lines, firstPage_->lines);
         firstPage_.reset();

@@ -210,6 +210,26 @@ TEST_F(MainWindowTest, ChangeOfTabReturnsToTheFirstColumnAndName) {
     EXPECT_EQ(form->ListBox1->currentRow(), 0);
 }
 
+// A change of page reads the new page into the memory of the page before, which the name list
+// gives up first, instead of asking the system for fresh memory; the names shown are the new
+// page's, and going back shows the first page's again.
+TEST_F(MainWindowTest, APageIsReadIntoTheMemoryOfThePageBefore) {
+    WriteData("tel.csv", {"あ,A1,a", "あ,A2,a", "か,K1,k"});
+    auto form = Open();
+    ClickTab(*form, 0);
+    const char* const pageMemory = form->ListBox2[0].data();
+
+    ClickTab(*form, 1);
+    EXPECT_EQ(form->ListBox2[0].data(), pageMemory);
+    EXPECT_EQ(Names(*form), QStringList{"K1"});
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("k"));
+
+    ClickTab(*form, 0);
+    EXPECT_EQ(form->ListBox2[0].data(), pageMemory);
+    EXPECT_EQ(Names(*form), QStringList({"A1", "A2"}));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("a"));
+}
+
 TEST_F(MainWindowTest, KeyboardSelectionInTheNameListShowsTheRecordAndSetsTheHint) {
     WriteData("tel.csv", {"1,First,f1,f2,f3,f4,fm", "1,Second,s1,s2,s3,s4,sm"});
     auto form = Open();
