@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <iostream>
 #include <map>
 
@@ -92,6 +91,20 @@ std::string PasswordFor(const SyncLink& link, std::istream& in, std::ostream& er
     return ReadPassword(in, err);
 }
 
+// A password the server refuses is forgotten, so that the next run asks for it again rather
+// than failing with the same one for ever.
+template <typename Work>
+auto ForgettingARefusedPassword(const SyncLink& link, Work work) {
+    try {
+        return work();
+    } catch (const CardDavError& error) {
+        if (error.kind() == CardDavError::Kind::Unauthorized) {
+            PasswordStore::Forget(link.server, link.user);
+        }
+        throw;
+    }
+}
+
 int Link(const std::map<std::string, std::string>& given, std::istream& in, std::ostream& out,
          std::ostream& err) {
     const std::string file = DataFileOf(given);
@@ -105,8 +118,9 @@ int Link(const std::map<std::string, std::string>& given, std::istream& in, std:
     link.plainHttpConfirmed = given.contains("--allow-plain-http");
     const std::string password = PasswordFor(link, in, err);
     const auto named = given.find("--address-book");
-    const AddressBook book = ChooseAddressBook(FindAddressBooks(link, password),
-                                               named == given.end() ? "" : named->second);
+    const AddressBook book = ChooseAddressBook(
+        ForgettingARefusedPassword(link, [&] { return FindAddressBooks(link, password); }),
+        named == given.end() ? "" : named->second);
     link.addressBookUrl = book.url;
     link.addressBookName = book.name;
     SaveLink(file, link);
@@ -135,14 +149,9 @@ int Sync(const std::map<std::string, std::string>& given, std::istream& in, std:
         request.confirmMassDelete = [](const SyncReport&) { return true; };
     }
     try {
-        const SyncDone done = RunSync(request);
+        const SyncDone done = ForgettingARefusedPassword(*link, [&] { return RunSync(request); });
         out << "同期しました。\n" << SyncSummary(done.report) << "\n";
         return 0;
-    } catch (const CardDavError& error) {
-        if (error.kind() == CardDavError::Kind::Unauthorized) {
-            PasswordStore::Forget(link->server, link->user);
-        }
-        throw;
     } catch (const MassDeleteRefused& refused) {
         err << refused.what() << "\nそれでも同期するときは --allow-mass-delete を付けてください。\n";
         return 1;
