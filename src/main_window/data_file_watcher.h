@@ -35,6 +35,9 @@ public:
     // While a hold lasts, nothing is told: a long command that writes the file itself tells
     // the watcher what it wrote. Once the last hold ends, the file is looked at again against
     // what was last seen or accepted.
+    // Whether a hold lasts: a command is writing the file.
+    bool Held() const { return holds_ > 0; }
+
     class Hold {
     public:
         explicit Hold(DataFileWatcher& watcher) : watcher_(watcher) { ++watcher_.holds_; }

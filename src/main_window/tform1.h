@@ -193,8 +193,11 @@ private:
 
     // The link of the data file in use, its menu entry and its timer.
     void FollowSyncLink();
-    // The password the keyring or this run holds for the link.
-    std::optional<std::string> KeptPassword();
+    // Calls the password store, which waits for the keyring in a loop of this thread; meanwhile
+    // no other sync starts.
+    template <typename Call>
+    auto AtKeyring(Call call);
+    bool CloseWaited();
     // byUser: from the menu, where the result is told; else from the timer, which tells only a
     // fault.
     void StartSync(bool byUser, std::string password);

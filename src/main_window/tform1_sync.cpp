@@ -29,12 +29,30 @@ bool ConfirmMassDelete(const SyncReport& report) {
 
 }  // namespace
 
+template <typename Call>
+auto TForm1::AtKeyring(Call call) {
+    findingPassword_ = true;
+    UpdateSyncItems();
+    const struct Done {
+        TForm1& form;
+        ~Done() {
+            form.findingPassword_ = false;
+            form.UpdateSyncItems();
+        }
+    } done{*this};
+    return call();
+}
+
 // Without a password kept, the person is asked for it, and it is kept for the next sync.
 void TForm1::SyncClick() {
     if (Syncing() || !syncLink_) {
         return;
     }
-    std::optional<std::string> password = KeptPassword();
+    const auto kept = [this] { return PasswordStore::Find(syncLink_->server, syncLink_->user); };
+    std::optional<std::string> password = AtKeyring(kept);
+    if (CloseWaited()) {
+        return;
+    }
     if (!password) {
         const std::optional<QString> typed =
             AskPassword(QStringLiteral("%1 のユーザー %2 のパスワード:")
@@ -44,7 +62,10 @@ void TForm1::SyncClick() {
             return;
         }
         password = typed->toStdString();
-        PasswordStore::Keep(syncLink_->server, syncLink_->user, *password);
+        AtKeyring([&] { PasswordStore::Keep(syncLink_->server, syncLink_->user, *password); });
+        if (CloseWaited()) {
+            return;
+        }
     }
     StartSync(true, std::move(*password));
 }
@@ -58,20 +79,6 @@ void TForm1::FollowSyncLink() {
         syncTimer_->start(std::chrono::minutes(syncLink_->intervalMinutes));
     }
     UpdateSyncItems();
-}
-
-// The keyring answers through a loop of this thread; meanwhile no other sync starts.
-std::optional<std::string> TForm1::KeptPassword() {
-    findingPassword_ = true;
-    UpdateSyncItems();
-    const struct Found {
-        TForm1& form;
-        ~Found() {
-            form.findingPassword_ = false;
-            form.UpdateSyncItems();
-        }
-    } found{*this};
-    return PasswordStore::Find(syncLink_->server, syncLink_->user);
 }
 
 void TForm1::StartSync(bool byUser, std::string password) {
@@ -136,16 +143,29 @@ void TForm1::SyncEnded() {
     }
 }
 
-// Never over a dialog or a menu the person is using, and never with a password box: the next
-// turn comes.
+// Never over a dialog or a menu the person is using, nor while a command such as an import
+// writes the file, and never with a password box: the next turn comes.
 void TForm1::IntervalSync() {
-    if (Syncing() || QApplication::activeModalWidget() != nullptr ||
+    if (Syncing() || DataWatcher->Held() || QApplication::activeModalWidget() != nullptr ||
         QApplication::activePopupWidget() != nullptr) {
         return;
     }
-    if (std::optional<std::string> password = KeptPassword()) {
+    std::optional<std::string> password =
+        AtKeyring([this] { return PasswordStore::Find(syncLink_->server, syncLink_->user); });
+    if (!CloseWaited() && password) {
         StartSync(false, std::move(*password));
     }
+}
+
+// A close asked for while the keyring was waited for waits for no sync now: it happens, and
+// none starts.
+bool TForm1::CloseWaited() {
+    if (!closeAfterSync_) {
+        return false;
+    }
+    closeAfterSync_ = false;
+    close();
+    return true;
 }
 
 bool TForm1::Syncing() const { return findingPassword_ || syncThread_->Running(); }

@@ -3,6 +3,7 @@
 #include "data_window.h"
 #include "editing/show_modal.h"
 #include "editing/tform3.h"
+#include "main_window/data_file_watcher.h"
 #include "main_window/sync_progress.h"
 #include "support/test_servers.h"
 #include "sync/address_book_link.h"
@@ -243,6 +244,53 @@ TEST_F(Sync, TheIntervalSyncsQuietlyAndStopsAfterAFault) {
         60000));
     EXPECT_EQ(notices.size(), 1);
     EXPECT_EQ(errors.size(), 1);
+}
+
+// A command that writes the data file itself, as an import does for its whole run, holds the
+// watcher; the timer starts no sync meanwhile, and syncs again once it is done.
+TEST_F(Sync, TheTimerWaitsWhileACommandWritesTheFile) {
+    const auto form = OpenLinked(Radicale::kPassword, 5);
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("syncTimer"));
+    ASSERT_NE(timer, nullptr);
+    {
+        const DataFileWatcher::Hold importing(*form->DataWatcher);
+        timer->setInterval(10);
+        QSignalSpy turns(timer, &QTimer::timeout);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return turns.size() >= 3; }, 60000));
+        EXPECT_TRUE(form->mnuSync->isEnabled());
+        QTest::qWait(500);
+        EXPECT_EQ(test::ReadBytes(data()), kBook);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return test::ReadBytes(data()).find(test::Cp932("山田 太郎")) != std::string::npos; },
+        60000));
+}
+
+// The keyring is waited for in a loop of the window's thread. A timer turn during that wait
+// starts no sync of its own, so the one asked for from the menu runs and tells its result; a
+// close asked for during it happens, even when no sync follows.
+TEST_F(Sync, WhileTheKeyringIsWaitedForNoOtherSyncStartsAndACloseHappens) {
+    const auto form = OpenLinked(std::nullopt, 5);
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("syncTimer"));
+    ASSERT_NE(timer, nullptr);
+    SetPasswordBoxHandler([&](const QString&) -> std::optional<QString> {
+        // One turn of the timer while the password is being kept.
+        timer->setInterval(0);
+        QObject::connect(
+            timer, &QTimer::timeout, timer, [timer] { timer->setInterval(5 * 60 * 1000); },
+            Qt::SingleShotConnection);
+        return QString::fromUtf8(Radicale::kPassword);
+    });
+    SyncNow(*form);
+    timer->stop();
+    EXPECT_EQ(notices.size(), 1) << notices.join("\n").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+    PasswordStore::Forget(server.url(), Radicale::kUser);
+    SetPasswordBoxHandler([](const QString&) -> std::optional<QString> { return std::nullopt; });
+    QTimer::singleShot(0, form.get(), &QWidget::close);  // arrives while the keyring is asked
+    form->mnuSync->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000));
 }
 
 // Each data set follows its own link: the entry is there for a linked one only.
