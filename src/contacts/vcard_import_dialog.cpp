@@ -187,8 +187,8 @@ std::string VCardImportDialog::UnknownKey() const {
 }
 
 // The plan is made on a thread of its own; nothing of the dialog changes meanwhile, since no
-// window takes input until it is done. A plan the user cancels leaves the choices and the
-// preview as they were.
+// window takes input until it is done. A plan the user cancels, or one that fails, leaves the
+// choices and the preview as they were.
 void VCardImportDialog::Replan() {
     const std::array<CardField, 4> fields = FieldKinds();
     const std::string unknownKey = UnknownKey();
@@ -201,7 +201,7 @@ void VCardImportDialog::Replan() {
                 return PlanImport(cards_, header_, fields, unknownKey, substitute, fileLines_,
                                   identities_, &ProgramReadings(), &progress);
             });
-    } catch (const EAbort&) {
+    } catch (...) {
         if (planned_) {
             ShowChoices(*planned_);
         }
