@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kanadex {
 namespace {
@@ -147,21 +148,22 @@ TEST_F(LinkDialogTest, NothingIsSavedUntilABookFoundIsConfirmed) {
     const struct {
         const char* what;
         std::function<void(AddressBookLinkDialog&)> person;
-        const char* error;  // the start of the error box's text; none: no box
+        // Each error box shown, by what its text holds.
+        std::vector<const char*> errors;
     } cases[] = {
         {"cancel after finding",
          [&](AddressBookLinkDialog& d) {
              Type(d, server.url());
              d.reject();
          },
-         nullptr},
+         {}},
         {"OK before finding",
          [&](AddressBookLinkDialog& d) {
              d.Server->setText(QString::fromStdString(server.url()));
              Ok(d);
              d.reject();
          },
-         "「アドレス帳を探す」を押して"},
+         {"「アドレス帳を探す」を押して"}},
         {"another user after finding",
          [&](AddressBookLinkDialog& d) {
              Type(d, server.url());
@@ -169,7 +171,7 @@ TEST_F(LinkDialogTest, NothingIsSavedUntilABookFoundIsConfirmed) {
              Ok(d);
              d.reject();
          },
-         "サーバーかユーザー名が変わりました"},
+         {"サーバーかユーザー名が変わりました"}},
         {"a wrong password",
          [&](AddressBookLinkDialog& d) {
              Type(d, server.url(), "wrong");
@@ -177,22 +179,21 @@ TEST_F(LinkDialogTest, NothingIsSavedUntilABookFoundIsConfirmed) {
              Ok(d);
              d.reject();
          },
-         nullptr},
+         {"にログインできません", "「アドレス帳を探す」を押して"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         errors.clear();
         EXPECT_EQ(Link(c.person), QDialog::Rejected);
-        if (c.error != nullptr) {
-            ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.error)))
-                << errors[0].toStdString();
+        ASSERT_EQ(errors.size(), static_cast<qsizetype>(c.errors.size()))
+            << errors.join("\n").toStdString();
+        for (std::size_t i = 0; i < c.errors.size(); ++i) {
+            EXPECT_TRUE(errors[static_cast<qsizetype>(i)].contains(QString::fromUtf8(c.errors[i])))
+                << errors[static_cast<qsizetype>(i)].toStdString();
         }
         EXPECT_FALSE(LinkOf(1));
         EXPECT_FALSE(PasswordStore::Find(server.url(), Radicale::kUser));
     }
-    // The wrong password's 401, then the refused OK.
-    EXPECT_EQ(errors.size(), 2);
 }
 
 // A certificate that does not verify is shown with its fingerprint and asked about once; taken,

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -51,13 +53,17 @@ protected:
 };
 
 TEST_F(SyncCommandTest, LinksAndSyncsWithThePasswordFromStandardInput) {
-    SyncState::Load(file_);  // a link of the fixture's own is replaced by the command's
+    std::filesystem::remove(SyncState::StatePath(file_));  // the command makes the link
     WriteFile(test::kHeader + "\r\nあ,青木 一郎,03-1111-0001,,,,\r\n");
     const Finished linked = Kanadex({"--link-carddav", server_.url(), "--user", Radicale::kUser,
                                 "--data-file", file_},
                                Password());
     EXPECT_EQ(linked.code, 0) << linked.err;
     EXPECT_NE(linked.out.find("連絡先"), std::string::npos) << linked.out;
+    const std::optional<SyncLink> link = SyncState::Load(file_).Link();
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->addressBookUrl, BookUrl());
+    EXPECT_EQ(link->user, Radicale::kUser);
     struct stat status {};
     ASSERT_EQ(::stat(SyncState::StatePath(file_).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);

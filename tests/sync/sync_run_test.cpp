@@ -69,7 +69,7 @@ protected:
 
 // The round trip a user makes with a phone: what the file holds goes up, a contact added on the
 // phone comes down under its reading's row, an edit made here goes up, a delete on the phone
-// takes the line away, and one undo brings it back.
+// takes the line away, and one undo brings it back, to the phone too at the next sync.
 TEST_F(SyncRunTest, KeepsTheFileAndTheBookInStepBothWays) {
     WriteFile(test::kHeader + "\r\nあ,青木 一郎,03-1111-0001,,aoki@example.org,,\r\n"
               "か,加藤 花子,03-1111-0002,,,,\r\n");
@@ -104,10 +104,16 @@ TEST_F(SyncRunTest, KeepsTheFileAndTheBookInStepBothWays) {
     ASSERT_TRUE(history.Undo(file_));
     EXPECT_EQ(ReadBytes(file_), withYamada);
 
-    // Nothing changed on either side: nothing to do.
+    // The line the undo brought back goes up to the phone again; after that, nothing to do.
+    SyncDone restored = Sync();
+    EXPECT_EQ(restored.report.server.added, 1u);
+    EXPECT_TRUE(AllCards().find("山田 太郎") != std::string::npos);
     SyncDone quiet = Sync();
-    EXPECT_EQ(quiet.report.local.added + quiet.report.local.updated + quiet.report.local.deleted,
+    EXPECT_EQ(quiet.report.local.added + quiet.report.local.updated + quiet.report.local.deleted +
+                  quiet.report.server.added + quiet.report.server.updated +
+                  quiet.report.server.deleted,
               0u);
+    EXPECT_EQ(ReadBytes(file_), withYamada);
 }
 
 // One contact changed on both sides: both versions are kept on both sides, and the report names
